@@ -6,8 +6,10 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Screen.h"
+#include "platform/rtl/Format.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
+#include "platform/win/Metrics.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 
@@ -16,16 +18,35 @@ std::vector<TCustomForm*>& ReleasedForms() {
   static std::vector<TCustomForm*> forms;
   return forms;
 }
+
+TModalWaitHandler& ModalWaitHandler() {
+  static TModalWaitHandler handler;
+  return handler;
+}
 }  // namespace
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
-  control_style_ = TControlStyle{csAcceptsControls, csSetCaption, csDoubleClicks};
+TModalWaitHandler SetModalWaitHandler(TModalWaitHandler handler) {
+  TModalWaitHandler old = std::move(ModalWaitHandler());
+  ModalWaitHandler() = std::move(handler);
+  return old;
+}
+
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>()) {
+  canvas_->SetControl(this);
+  control_style_ =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  SetColor(clBtnFace);
+  SetParentFont(false);
+  SetShowHint(false);
+  SetCtl3D(true);
   StoreBounds(0, 0, 320, 240);
   TControl::SetVisible(false);
   if (Screen) Screen->AddForm(this);
 }
 
 TCustomForm::~TCustomForm() {
+  canvas_->FreeHandle();
   if (Screen) Screen->RemoveForm(this);  // no longer the active form or control
   std::erase(ReleasedForms(), this);
   if (OnDestroy) {
@@ -96,7 +117,9 @@ void TCustomForm::Show() {
   if (HandleAllocated()) BringWindowToTop(WindowHandle());
 }
 
-void TCustomForm::Hide() { SetVisible(false); }
+void TCustomForm::Hide() {
+  SetVisible(false);
+}
 
 bool TCustomForm::CloseQuery() {
   bool canClose = true;
@@ -104,7 +127,117 @@ bool TCustomForm::CloseQuery() {
   return canClose;
 }
 
+void TCustomForm::SetFormStyle(TFormStyle value) {
+  if (form_style_ == value) return;
+  form_style_ = value;
+  if (HandleAllocated())
+    SetWindowPos(WindowHandle(), value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::ApplyPosition() {
+  if (positioned_) return;
+  positioned_ = true;
+  TCustomForm* around = nullptr;
+  switch (position_) {
+    case poMainFormCenter:
+      if (Application && Application->MainForm() != this) around = Application->MainForm();
+      break;
+    case poOwnerFormCenter:
+      around = dynamic_cast<TCustomForm*>(Owner());
+      break;
+    case poScreenCenter:
+    case poDesktopCenter:
+      break;
+    default:
+      return;
+  }
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (around && around->HandleAllocated() && around->Visible()) area = around->BoundsRect();
+  const Integer x = area.left + (RectWidth(area) - Width()) / 2;
+  const Integer y = area.top + (RectHeight(area) - Height()) / 2;
+  SetBounds(std::max(x, 0), std::max(y, 0), Width(), Height());
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || !Enabled() || form_state_.Contains(fsModal) || form_style_ == fsMDIChild)
+    throw EInvalidOperation("Cannot make a visible window modal");
+  if (!Application) throw EInvalidOperation("A modal form needs the application's message loop");
+  // A mouse operation in progress elsewhere ends before the modal form takes over.
+  if (HWND captured = GetCapture()) {
+    SendMessage(captured, WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+  }
+  form_state_ += fsModal;
+  const HWND previousActive = GetActiveWindow();
+  // Every other enabled top-level form is switched off while the form is modal.
+  std::vector<HWND> disabled;
+  if (Screen)
+    for (Integer i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* f = Screen->Forms(i);
+      if (f != this && f->HandleAllocated() && IsWindowEnabled(f->WindowHandle())) {
+        disabled.push_back(f->WindowHandle());
+        EnableWindow(f->WindowHandle(), FALSE);
+      }
+    }
+  auto restore = [&] {
+    for (HWND h : disabled)
+      if (IsWindow(h)) EnableWindow(h, TRUE);
+    form_state_ -= fsModal;
+    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  };
+  try {
+    modal_result_ = mrNone;
+    Show();
+    for (;;) {
+      MSG msg;
+      if (!Application->ProcessMessage(msg)) {
+        Application->DoIdle();
+        if (modal_result_ == mrNone && !Application->Terminated() && !WaitMessage()) {
+          TModalWaitHandler& handler = ModalWaitHandler();
+          if (!handler || !handler(this))
+            throw EInvalidOperation(
+                Format("Modal form '%s' waits for input that cannot come", Name()));
+        }
+      }
+      if (Application->Terminated()) modal_result_ = mrCancel;
+      if (modal_result_ != mrNone) CloseModal();
+      if (modal_result_ != mrNone) break;
+    }
+    Hide();
+  } catch (...) {
+    if (HandleAllocated()) ShowWindow(WindowHandle(), SW_HIDE);
+    TControl::SetVisible(false);
+    restore();
+    throw;
+  }
+  restore();
+  return modal_result_;
+}
+
+void TCustomForm::CloseModal() {
+  TCloseAction action = caNone;
+  if (CloseQuery()) {
+    action = caHide;
+    if (OnClose) OnClose(this, action);
+  }
+  switch (action) {
+    case caNone:
+      modal_result_ = mrNone;
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
+  }
+}
+
 void TCustomForm::Close() {
+  if (form_state_.Contains(fsModal)) {
+    modal_result_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);
@@ -115,10 +248,17 @@ void TCustomForm::Close() {
     return;
   }
   switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
   }
 }
 
@@ -133,17 +273,26 @@ void TCustomForm::CreateParams(TCreateParams& p) {
   p.WndParent = nullptr;
   const bool tool = border_style_ == bsToolWindow || border_style_ == bsSizeToolWin;
   switch (border_style_) {
-    case bsNone: p.Style |= WS_POPUP; break;
+    case bsNone:
+      p.Style |= WS_POPUP;
+      break;
     case bsSingle:
-    case bsToolWindow: p.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsToolWindow:
+      p.Style |= WS_CAPTION | WS_BORDER;
+      break;
     case bsSizeable:
-    case bsSizeToolWin: p.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsSizeToolWin:
+      p.Style |= WS_CAPTION | WS_THICKFRAME;
+      break;
     case bsDialog:
       p.Style |= WS_POPUP | WS_CAPTION;
       p.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
       break;
   }
   if (tool) p.ExStyle |= WS_EX_TOOLWINDOW;
+  if (form_style_ == fsStayOnTop) p.ExStyle |= WS_EX_TOPMOST;
+  if (position_ == poDefault || position_ == poDefaultPosOnly) p.X = p.Y = CW_USEDEFAULT;
+  if (position_ == poDefault || position_ == poDefaultSizeOnly) p.Width = p.Height = CW_USEDEFAULT;
   if (border_style_ != bsNone && border_icons_.Contains(biSystemMenu)) {
     p.Style |= WS_SYSMENU;
     if (border_style_ != bsDialog && !tool) {
@@ -158,6 +307,7 @@ void TCustomForm::UpdateShowing() {
   if (!HandleAllocated()) return;
   const bool windowVisible = IsWindowVisible(WindowHandle()) != FALSE;
   if (Visible() && !windowVisible) {
+    ApplyPosition();
     DoShow();
     static const int kCommand[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
     ShowWindow(WindowHandle(), kCommand[window_state_]);
@@ -173,6 +323,14 @@ void TCustomForm::CMVisibleChanged(TMessage&) {
   UpdateShowing();
 }
 
+void TCustomForm::PaintWindow(HDC dc) {
+  PaintOnCanvas(canvas_.get(), dc, this, [this] { Paint(); });
+}
+
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+
 void TCustomForm::DoShow() {
   if (OnShow) OnShow(this);
 }
@@ -183,10 +341,18 @@ void TCustomForm::DoHide() {
 
 void TCustomForm::Dispatch(TMessage& message) {
   switch (message.Msg) {
-    case WM_ACTIVATE: WMActivate(message); break;
-    case WM_CLOSE: WMClose(message); break;
-    case CM_RELEASE: CMRelease(message); break;
-    default: TWinControl::Dispatch(message); break;
+    case WM_ACTIVATE:
+      WMActivate(message);
+      break;
+    case WM_CLOSE:
+      WMClose(message);
+      break;
+    case CM_RELEASE:
+      CMRelease(message);
+      break;
+    default:
+      TWinControl::Dispatch(message);
+      break;
   }
 }
 
@@ -210,8 +376,9 @@ void TCustomForm::WMActivate(TMessage& message) {
   }
 }
 
-void TCustomForm::WMClose(TMessage&) { Close(); }
-
+void TCustomForm::WMClose(TMessage&) {
+  Close();
+}
 
 // The form's own message must not free it while its procedure runs; it is
 // freed right after, when the loop has finished dispatching.
