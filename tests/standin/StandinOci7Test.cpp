@@ -1,0 +1,102 @@
+// The older generation: logon and cursor data areas over the same model.
+#include <cstring>
+
+#include "StandinTestSupport.h"
+
+#define ZORVET_STANDIN_TEST_DECLARE7(result, name, parameters, arguments) \
+  extern "C" result name parameters;
+ZORVET_OCI7_ENTRIES(ZORVET_STANDIN_TEST_DECLARE7)
+ZORVET_OLOG_ENTRIES(ZORVET_STANDIN_TEST_DECLARE7)
+#undef ZORVET_STANDIN_TEST_DECLARE7
+
+namespace StandinTest {
+namespace {
+
+OraText* Text(const char* text) {
+  return reinterpret_cast<OraText*>(const_cast<char*>(text));
+}
+
+class Oci7 : public StandinWorld {
+ protected:
+  void SetUp() override {
+    StandinWorld::SetUp();
+    Fixture("create table T (ID number(4), NAME varchar2(8));\ninsert into T values (1, 'one');\n");
+    ASSERT_EQ(olog(&lda, hda, Text("scott/tiger@ORCL"), -1, nullptr, -1, nullptr, -1, 0), 0);
+    ASSERT_EQ(oopen(&cda, &lda, nullptr, -1, -1, nullptr, -1), 0);
+  }
+  void TearDown() override {
+    oclose(&cda);
+    ologof(&lda);
+    StandinWorld::TearDown();
+  }
+  Lda_Def lda{};
+  Cda_Def cda{};
+  ub1 hda[kOciHostDataAreaSize] = {};
+};
+
+TEST_F(Oci7, AWrongPasswordSetsTheReturnCodeAndItsMessage) {
+  Lda_Def other{};
+  EXPECT_EQ(orlon(&other, hda, Text("scott"), -1, Text("lion"), -1, 0), 1017);
+  EXPECT_EQ(other.rc, 1017);
+  char text[100];
+  oerhms(&other, 1017, reinterpret_cast<OraText*>(text), sizeof text);
+  EXPECT_STREQ(text, "ORA-01017: invalid username/password; logon denied\n");
+}
+
+TEST_F(Oci7, ParseBindExecuteAndFetchThroughTheCursorArea) {
+  ASSERT_EQ(oparse(&cda, Text("insert into T values (:id, :name)"), -1, 1, 2), 0);
+  EXPECT_EQ(cda.fc, 3);
+  sb4 ids[2] = {2, 3};
+  char names[2][8] = {"two", "three"};
+  ASSERT_EQ(obndra(&cda, Text(":id"), -1, reinterpret_cast<ub1*>(ids), 4, 3, -1, nullptr, nullptr,
+                   nullptr, 0, nullptr, nullptr, -1, -1),
+            0);
+  EXPECT_EQ(obndra(&cda, Text(":other"), -1, reinterpret_cast<ub1*>(ids), 4, 3, -1, nullptr,
+                   nullptr, nullptr, 0, nullptr, nullptr, -1, -1),
+            1036);
+  obndra(&cda, Text(":name"), -1, reinterpret_cast<ub1*>(names), 8, 5, -1, nullptr, nullptr,
+         nullptr, 0, nullptr, nullptr, -1, -1);
+  ASSERT_EQ(oexn(&cda, 2, 0), 0);
+  EXPECT_EQ(cda.rpc, 2u);
+
+  ASSERT_EQ(oparse(&cda, Text("select ID, NAME from T order by ID"), -1, 1, 2), 0);
+  EXPECT_EQ(cda.fc, 4);
+  sb4 dbsize = 0;
+  sb2 dbtype = 0, prec = 0, scale = 0, nullok = 0;
+  sb1 name[10];
+  sb4 name_length = sizeof name;
+  ASSERT_EQ(odescr(&cda, 2, &dbsize, &dbtype, name, &name_length, nullptr, &prec, &scale, &nullok),
+            0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name), name_length), "NAME");
+  EXPECT_EQ(dbtype, 1);
+  EXPECT_EQ(dbsize, 8);
+  EXPECT_EQ(odescr(&cda, 3, &dbsize, &dbtype, name, &name_length, nullptr, &prec, &scale, &nullok),
+            1007);
+  sb4 id[2] = {};
+  char text[2][9] = {};
+  odefin(&cda, 1, reinterpret_cast<ub1*>(id), 4, 3, -1, nullptr, nullptr, -1, -1, nullptr, nullptr);
+  odefin(&cda, 2, reinterpret_cast<ub1*>(text), 9, 5, -1, nullptr, nullptr, -1, -1, nullptr,
+         nullptr);
+  ASSERT_EQ(oexfet(&cda, 2, 0, 0), 0);
+  EXPECT_EQ(id[1], 2);
+  EXPECT_STREQ(text[1], "two");
+  EXPECT_EQ(ofen(&cda, 2), 1403);  // one row left
+  EXPECT_EQ(cda.rpc, 3u);
+  EXPECT_EQ(id[0], 3);
+}
+
+TEST_F(Oci7, AutocommitAndRollbackFollowTheLogonArea) {
+  ASSERT_EQ(oparse(&cda, Text("delete from T"), -1, 1, 2), 0);
+  ASSERT_EQ(oexec(&cda), 0);
+  EXPECT_EQ(scott.Rows("select count(*) from T"), (std::vector<std::vector<std::string>>{{"1"}}));
+  ASSERT_EQ(orol(&lda), 0);
+  ASSERT_EQ(ocon(&lda), 0);
+  ASSERT_EQ(oexec(&cda), 0);
+  EXPECT_EQ(scott.Rows("select count(*) from T"), (std::vector<std::vector<std::string>>{{"0"}}));
+  EXPECT_EQ(obreak(&lda), 0);
+  Lda_Def never{};
+  EXPECT_EQ(ocom(&never), 1012);
+}
+
+}  // namespace
+}  // namespace StandinTest
