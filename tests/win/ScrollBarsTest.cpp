@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/win/Gdi.h"
+
 namespace {
 
 // A vertical bar 16 wide and 116 high: two 16-pixel arrows and a 84-pixel
@@ -67,6 +71,54 @@ TEST(ControlScrollBar, DraggingTheThumbFollowsThePointer) {
   const int middle = bar.PosFromThumbDrag(POINT{8, 58});
   EXPECT_GT(middle, 35);
   EXPECT_LT(middle, 55);
+}
+
+TEST(ControlScrollBar, AThumbAsLongAsItsTrackKeepsItsPositionWhenDragged) {
+  // 8 pixels of track between the arrows: the smallest thumb fills it.
+  TControlScrollBar bar(true);
+  bar.SetRect(RECT{0, 0, 16, 40});
+  bar.SetRange(0, 99, 10);
+  bar.SetPos(60);
+  bar.BeginThumbDrag(POINT{8, 20});
+  for (int y : {0, 20, 39, 400}) EXPECT_EQ(bar.PosFromThumbDrag(POINT{8, y}), 60) << y;
+}
+
+// Paints `bar` on a white bitmap and answers the colour at each point.
+std::vector<COLORREF> PaintedAt(const TControlScrollBar& bar, std::initializer_list<POINT> at) {
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 40;
+  bi.bmiHeader.biHeight = -140;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, bm);
+  RECT all{0, 0, 40, 140};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+  bar.Paint(dc);
+  std::vector<COLORREF> colours;
+  for (const POINT& p : at) colours.push_back(GetPixel(dc, p.x, p.y));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bm);
+  return colours;
+}
+
+TEST(ControlScrollBar, RaisedAndFlatBarsPaintTheirOwnTrackAndThumb) {
+  // The thumb of Bar() at position 0 lies at 16..24; the track below it is
+  // bare. Inside the thumb (not on its edge) is its face colour.
+  const POINT track{8, 60}, thumb{8, 20}, outside{30, 60};
+  TControlScrollBar bar = Bar();
+  EXPECT_EQ(PaintedAt(bar, {track, thumb, outside}),
+            (std::vector<COLORREF>{GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNFACE),
+                                   GetSysColor(COLOR_WINDOW)}));
+  bar.SetFlat(true);
+  EXPECT_EQ(PaintedAt(bar, {track, thumb}),
+            (std::vector<COLORREF>{GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW)}));
+  bar.SetRect(RECT{});
+  EXPECT_EQ(PaintedAt(bar, {POINT{0, 0}, thumb}),
+            (std::vector<COLORREF>{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOW)}))
+      << "a hidden bar paints nothing";
 }
 
 }  // namespace
