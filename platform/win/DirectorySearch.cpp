@@ -293,14 +293,19 @@ class TFolderReader {
   // False when the folder cannot be opened; errno tells why.
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
+  // The errno of a read that failed part-way (a bad sector of a disc, a
+  // disc taken out): the entries given so far are not all there are. 0
+  // while none did.
+  int ReadError() const { return read_error_; }
 
   // The next entry (the dot entries too); null after the last, or when the
-  // folder cannot be read any further. As readdir, skips the slots of
-  // deleted entries (inode 0) that some file systems leave.
+  // folder cannot be read any further (ReadError). As readdir, skips the
+  // slots of deleted entries (inode 0) that some file systems leave.
   const dirent64* Next() {
     for (;;) {
       if (next_ >= filled_) {
         ssize_t filled = getdents64(fd_, buffer_, sizeof buffer_);
+        if (filled < 0) read_error_ = errno;
         if (filled <= 0) return nullptr;
         filled_ = size_t(filled);
         next_ = 0;
@@ -313,6 +318,7 @@ class TFolderReader {
 
  private:
   int fd_;
+  int read_error_ = 0;
   size_t next_ = 0;
   size_t filled_ = 0;
   alignas(dirent64) char buffer_[32768];
@@ -341,10 +347,15 @@ int ListEntries(const TSearchFolder& folder, const String& mask_text, Integer ex
     if (native == "." || native == "..") continue;
     String name = NativeNameToWindows(native);
     if (!mask.Matches(name) || ExcludedUnread(name, entry->d_type, exclude)) continue;
-    // An entry removed since the listing is simply not there any more.
-    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // An entry removed since the listing is simply not there any more;
+      // one that is there but cannot be read makes the listing incomplete.
+      if (errno == ENOENT) continue;
+      return int(ErrnoToWinError(errno));
+    }
     AddEntry(state, std::move(name), st, read_only_mount, exclude);
   }
+  if (reader.ReadError() != 0) return int(ErrnoToWinError(reader.ReadError()));
   state.order = SearchOrder(state.entries);
   return 0;
 }
@@ -385,11 +396,17 @@ int FindFirstIn(const TSearchFolder& folder, const String& mask, Integer attr, T
   return StartSearch(folder, mask, attr, rec);
 }
 
-std::vector<String> ListSubfolderNames(const TSearchFolder& folder) {
+std::vector<String> ListSubfolderNames(const TSearchFolder& folder, DWORD* error) {
+  DWORD ignored = ERROR_SUCCESS;
+  DWORD& failure = error ? *error : ignored;
+  failure = folder.Error;
   std::vector<String> names;
-  if (folder.Error != ERROR_SUCCESS) return names;
+  if (failure != ERROR_SUCCESS) return names;
   TFolderReader reader(folder.Native);
-  if (!reader.IsOpen()) return names;
+  if (!reader.IsOpen()) {
+    failure = ErrnoToWinError(errno);
+    return names;
+  }
   int fd = reader.Fd();
   std::vector<TFoundEntry> folders;
   struct stat st;
@@ -399,11 +416,17 @@ std::vector<String> ListSubfolderNames(const TSearchFolder& folder) {
     // Any other type is not a folder (see ExcludedUnread); a folder is still
     // read, as a search reads it, so that one that cannot be read is left out.
     if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
-    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Gone since the listing: not a folder of this one any more.
+      if (errno != ENOENT) failure = ErrnoToWinError(errno);
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) continue;
     TFoundEntry& found = folders.emplace_back();
     found.name = NativeNameToWindows(native);
     found.sort_key = LowerCase(found.name);
   }
+  if (reader.ReadError() != 0) failure = ErrnoToWinError(reader.ReadError());
   names.reserve(folders.size());
   for (size_t index : SearchOrder(folders)) names.push_back(std::move(folders[index].name));
   return names;

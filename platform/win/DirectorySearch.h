@@ -81,8 +81,11 @@ struct TSearchRec {
 // Starts a search and fills `rec` with the first entry. Returns 0, or
 // ERROR_FILE_NOT_FOUND when nothing matches, ERROR_PATH_NOT_FOUND when the
 // folder does not exist (or the drive is not mapped), ERROR_NOT_READY for an
-// optical drive without a mounted disc, ERROR_ACCESS_DENIED when the folder
-// cannot be read. `attr` is the set of fa... bits asked for.
+// optical drive without a mounted disc or one that fails to read,
+// ERROR_ACCESS_DENIED when the folder cannot be read. A folder that fails
+// part-way, or whose names can be read but not its entries, gives the error
+// and no entries: a search never passes off part of a folder as all of it.
+// `attr` is the set of fa... bits asked for.
 int FindFirst(const String& path, Integer attr, TSearchRec& rec);
 
 // The next entry; ERROR_NO_MORE_FILES after the last.
@@ -117,8 +120,11 @@ int FindFirstIn(const TSearchFolder& folder, const String& mask, Integer attr, T
 // and in the order a search of "*.*" with faAnyFile shows them, without the
 // dot entries; empty when the folder cannot be listed. Only the folders are
 // read: on file systems that give the type of an entry with its name, the
-// files are never looked at.
-std::vector<String> ListSubfolderNames(const TSearchFolder& folder);
+// files are never looked at. With `error`, tells why the list may lack
+// folders (the error a search of the folder would give: it cannot be
+// opened, an entry cannot be read, the listing failed part-way), else
+// ERROR_SUCCESS; the folders that could be read are listed all the same.
+std::vector<String> ListSubfolderNames(const TSearchFolder& folder, DWORD* error = nullptr);
 
 // Whether `name` matches `mask` as Windows matches file names: without
 // regard to case; '?' stands for one character and '*' for any run; "*" and

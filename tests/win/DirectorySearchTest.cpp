@@ -311,6 +311,41 @@ TEST_F(SearchFolderResolvedOnce, SubfoldersAreTheFoldersOfAFullSearchInItsOrder)
   EXPECT_TRUE(ListSubfolderNames(ResolveSearchFolder("E:\\sub\\empty")).empty());
   EXPECT_TRUE(ListSubfolderNames(ResolveSearchFolder("E:\\missing")).empty());
   EXPECT_TRUE(ListSubfolderNames(ResolveSearchFolder("Q:\\")).empty());
+
+  // An empty list says why, when asked: an empty folder is no failure.
+  DWORD error = ERROR_NOT_READY;
+  EXPECT_TRUE(ListSubfolderNames(ResolveSearchFolder("E:\\sub\\empty"), &error).empty());
+  EXPECT_EQ(error, ERROR_SUCCESS);
+  ListSubfolderNames(ResolveSearchFolder("E:\\missing"), &error);
+  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+  ListSubfolderNames(ResolveSearchFolder("Q:\\"), &error);
+  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ListSubfolderNames(ResolveSearchFolder("E:\\sub"), &error).size(), 7u);
+  EXPECT_EQ(error, ERROR_SUCCESS);
+}
+
+// A folder whose names can be read but not its entries: root reads every
+// entry, so this runs as the user nobody (suites named *Unprivileged, see
+// CMakeLists.txt).
+class SearchFolderResolvedOnceUnprivileged : public SearchFolderResolvedOnce {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every entry";
+    SearchFolderResolvedOnce::SetUp();
+  }
+};
+
+TEST_F(SearchFolderResolvedOnceUnprivileged, AFolderListedButNotEnteredIsAFailureNotEmpty) {
+  ASSERT_EQ(chmod((temp_ / "sub").c_str(), 0444), 0);
+  TSearchFolder sub = ResolveSearchFolder("E:\\sub");
+  TSearchRec rec;
+  EXPECT_EQ(FindFirstIn(sub, "*.*", faAnyFile, rec), int(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(FindFirst("E:\\sub\\*.txt", faArchive, rec), int(ERROR_ACCESS_DENIED));
+  DWORD error = ERROR_SUCCESS;
+  EXPECT_TRUE(ListSubfolderNames(sub, &error).empty());
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  // A mask that no name matches needs no entry read.
+  EXPECT_EQ(FindFirstIn(sub, "none.*", faAnyFile, rec), int(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(SearchFolderResolvedOnce, EverySearchOfTheFolderGivesWhatItsFullPathGives) {
