@@ -44,6 +44,7 @@ void TFindFile::Execute() {
   total_bytes_ = 0;
   folder_count_ = 0;
   file_count_ = 0;
+  failed_folders_.clear();
   abort_ = false;
   if (BeforeExecute) BeforeExecute(this);
   if (!directory_.empty()) {
@@ -65,6 +66,9 @@ void TFindFile::SearchFolder(const TSearchFolder& folder) {
   TScopeExit close_search([&rec] { FindClose(rec); });
   String name;  // one buffer for the full names of the folder's entries
   int result = FindFirstIn(folder, filter_, attribute_mask_, rec);
+  // Nothing matching is an answer; anything else means the folder's
+  // entries are unknown.
+  if (result != 0 && result != int(ERROR_FILE_NOT_FOUND)) NoteFailure(folder);
   while (result == 0) {
     if (!IsDotEntry(rec.Name)) {
       name.assign(folder.Shown).append(rec.Name);
@@ -82,8 +86,17 @@ void TFindFile::SearchFolder(const TSearchFolder& folder) {
 void TFindFile::ListSubfolders(std::deque<TSearchFolder>& queue, const TSearchFolder& folder) {
   // The same folders, in the same order, as a search of "*.*" with every
   // attribute bit would give, without reading the files.
-  for (const String& name : ListSubfolderNames(folder))
+  DWORD error = ERROR_SUCCESS;
+  for (const String& name : ListSubfolderNames(folder, &error))
     queue.push_back(SearchSubfolder(folder, name));
+  if (error != ERROR_SUCCESS) NoteFailure(folder);
+}
+
+void TFindFile::NoteFailure(const TSearchFolder& folder) {
+  // Its subfolders and its entries are read one after the other: one name
+  // for a folder that failed both.
+  if (failed_folders_.empty() || failed_folders_.back() != folder.Shown)
+    failed_folders_.push_back(folder.Shown);
 }
 
 void TFindFile::SearchTree(const TSearchFolder& folder) {

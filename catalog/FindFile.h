@@ -26,7 +26,12 @@
 // holds after its OnNewPath handler ran.
 //
 // Failures: a folder that cannot be searched gives no entries and no error,
-// and its subfolders are not listed. The byte total of a run is a signed
+// and its subfolders are not listed: the walk passes over it to reach the
+// rest. It is not forgotten, though: FailedFolders names every folder the
+// run could not search or list in full (one that cannot be opened or read,
+// one gone since it was queued, a start folder that is not there), so that
+// a caller that takes the walk for the whole tree can tell it was not. The
+// byte total of a run is a signed
 // 64-bit and the counts unsigned 32-bit numbers; going beyond them raises
 // EIntOverflow. An exception from a handler ends the run at once (AfterExecute
 // does not fire).
@@ -38,6 +43,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Events.h"
@@ -85,6 +91,11 @@ class TFindFile : public TComponent {
   // tree walk or the one folder, then AfterExecute, also after an abort.
   void Execute();
 
+  // The folders of the last run (so far, for a handler) that could not be
+  // searched or listed in full, as OnNewPath names them, in the walk's
+  // order; empty when the run read everything it reached.
+  const std::vector<String>& FailedFolders() const { return failed_folders_; }
+
  protected:
   // Reports the folder and its matching entries.
   void SearchFolder(const TSearchFolder& folder);
@@ -111,6 +122,9 @@ class TFindFile : public TComponent {
   Int64 total_bytes_ = 0;
   Cardinal folder_count_ = 0;
   Cardinal file_count_ = 0;
+  std::vector<String> failed_folders_;
+
+  void NoteFailure(const TSearchFolder& folder);
 };
 
 // Declares the published properties of TFindFile (once; later calls do nothing).

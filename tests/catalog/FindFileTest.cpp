@@ -81,6 +81,7 @@ TEST_F(FindFileWalk, FoldersLevelByLevelEachFollowedByItsFiles) {
   EXPECT_EQ(finder_.FolderCount(), 0u);  // folders are reached through the queue only
   EXPECT_EQ(finder_.Files()->Count(), 3);
   EXPECT_EQ(finder_.Files()->Strings(2), "E:\\A\\A1\\a1.txt");
+  EXPECT_TRUE(finder_.FailedFolders().empty());
 }
 
 TEST_F(FindFileWalk, DirectoryIsStoredWithItsSeparator) {
@@ -152,6 +153,26 @@ TEST_F(FindFileWalk, AFolderThatVanishesIsReportedWithoutEntries) {
                                "find E:\\A\\A1\\a1.txt",
                                "after"};
   EXPECT_EQ(finder_.events, expected);
+  // Passed over, but not taken for an empty folder.
+  EXPECT_EQ(finder_.FailedFolders(), std::vector<String>{"E:\\B\\"});
+}
+
+TEST_F(FindFileWalk, AStartFolderThatIsGoneIsAFailureNotAnEmptyWalk) {
+  std::filesystem::remove_all(temp_ / "disc");
+  finder_.Execute();
+  EXPECT_EQ(finder_.events, (std::vector<String>{"before", "path E:\\", "after"}));
+  EXPECT_EQ(finder_.FailedFolders(), std::vector<String>{"E:\\"});
+  finder_.SetRecurse(false);
+  finder_.SetDirectory("E:\\missing");
+  finder_.Execute();
+  EXPECT_EQ(finder_.FailedFolders(), std::vector<String>{"E:\\missing\\"});
+  // A fresh run forgets the last one's failures; a filter that matches
+  // nothing is no failure.
+  temp_.Write("disc/A/a.txt");
+  finder_.SetDirectory("E:\\A");
+  finder_.SetFilter("*.none");
+  finder_.Execute();
+  EXPECT_TRUE(finder_.FailedFolders().empty());
 }
 
 // A folder its user cannot read or enter: root can read and enter every
@@ -171,6 +192,7 @@ TEST_F(FindFileWalkUnprivileged, AFolderThatCannotBeReadGivesNoEntriesAndNoError
   std::vector<String> expected{"before",       "path E:\\",        "find E:\\r.txt", "path E:\\A\\",
                                "path E:\\B\\", "path E:\\B\\B1\\", "after"};
   EXPECT_EQ(finder_.events, expected);
+  EXPECT_EQ(finder_.FailedFolders(), std::vector<String>{"E:\\A\\"});
 }
 
 TEST_F(FindFileWalkUnprivileged, AFolderThatCanBeListedButNotEnteredGivesNoEntriesAndNoSubfolders) {
@@ -181,6 +203,8 @@ TEST_F(FindFileWalkUnprivileged, AFolderThatCanBeListedButNotEnteredGivesNoEntri
                                "find E:\\r.txt",   "path E:\\A\\", "path E:\\B\\", "find E:\\B\\B1",
                                "path E:\\B\\B1\\", "after"};
   EXPECT_EQ(finder_.events, expected);
+  // Its names are there, but neither its files nor its subfolders can be read.
+  EXPECT_EQ(finder_.FailedFolders(), std::vector<String>{"E:\\A\\"});
 }
 
 TEST_F(FindFileWalk, HiddenEntriesAndNamesWithoutExtension) {
