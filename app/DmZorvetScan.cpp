@@ -67,6 +67,20 @@ void SetText(TField* field, const String& text) {
   field->SetAsString(FitField(text, field->Size()));
 }
 
+// Names the folders a walk could not read, the first few of them.
+String UnreadFoldersText(const std::vector<String>& folders) {
+  constexpr std::size_t kShown = 10;
+  String names;
+  for (std::size_t i = 0; i < folders.size() && i < kShown; ++i)
+    names += (i > 0 ? ", " : "") + folders[i];
+  if (folders.size() > kShown)
+    names += ", and " + IntToStr(Int64(folders.size() - kShown)) + " more";
+  const String what = folders.size() == 1 ? "the folder " + names + " could not be read"
+                                          : IntToStr(Int64(folders.size())) +
+                                                " folders could not be read (" + names + ")";
+  return what + "; the disc's rows in the catalogue are kept as they were";
+}
+
 bool SameAscii(std::string_view a, const String& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -207,6 +221,10 @@ void TDmZorvet::FindFileAfterExecute(TObject*) {
     if (used_bytes_ >= kSizeLimit)
       throw ERangeError("The files of this disc hold " + Gigabytes(used_bytes_) +
                         "; the catalogue stores sizes below 2 GB");
+    // A walk that passed over folders it could not read found less than the
+    // disc holds: it must not take the place of the disk's rows.
+    if (!FindFile->FailedFolders().empty())
+      throw Exception(UnreadFoldersText(FindFile->FailedFolders()));
     RemoveOldDiskRows();
     scanning_ = false;
   }

@@ -2,9 +2,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <tuple>
 
+#include "catalog/FindFile.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -174,6 +178,94 @@ TEST_F(ScanTest, AFailedScanLeavesTheCatalogueAsItWas) {
   EXPECT_EQ(Rows(module_->MTDir).size(), rowsBefore.size());
   EXPECT_TRUE(window_.treeReady);
   EXPECT_EQ(window_.bound, module_->DSDir);
+}
+
+// A rescan that could not read the whole disc: the walk passes over what it
+// cannot read, and the scan must then keep the disk's rows instead of
+// taking the part it read for the whole.
+class ScanOfAPartlyReadableDisc : public ScanTest {
+ protected:
+  void SetUp() override {
+    MapDisc(MakeDisc());
+    OpenModule();
+    ASSERT_EQ(Scan(), "");
+    before_ = Saved("before.csv");
+    rows_ = Rows(module_->MTDir).size();
+  }
+  // The catalogue holds exactly what it held after the first scan.
+  void ExpectRowsKept() {
+    EXPECT_EQ(Saved("after.csv"), before_);
+    EXPECT_EQ(Rows(module_->MTDir).size(), rows_);
+    EXPECT_EQ(Rows(module_->MTFiles).size(), rows_);
+    EXPECT_TRUE(window_.treeReady);
+    EXPECT_EQ(window_.bound, module_->DSDir);
+  }
+  std::vector<unsigned char> before_;
+  std::size_t rows_ = 0;
+};
+
+TEST_F(ScanOfAPartlyReadableDisc, AFolderGoneDuringTheWalkKeepsTheDisksRows) {
+  // Photos is queued when the root is listed, and goes (a disc taken out,
+  // a network folder dropped) before the walk reaches it.
+  auto rowHandler = module_->FindFile->OnNewPath;
+  module_->FindFile->OnNewPath = [&](TObject* sender, const String& path, bool& abort) {
+    rowHandler(sender, path, abort);
+    if (path == "R:\\") std::filesystem::remove_all(temp_ / "disc/Photos");
+  };
+  const String failure = Scan();
+  EXPECT_EQ(failure,
+            "The disc could not be scanned: the folder R:\\Photos\\ could not be read; the "
+            "disc's rows in the catalogue are kept as they were");
+  ExpectRowsKept();
+}
+
+TEST_F(ScanOfAPartlyReadableDisc, ADiscWhoseRootIsGoneKeepsTheDisksRows) {
+  std::filesystem::remove_all(temp_ / "disc");
+  const String failure = Scan();
+  EXPECT_NE(failure.find("the folder R:\\ could not be read"), String::npos) << failure;
+  ExpectRowsKept();
+}
+
+TEST_F(ScanOfAPartlyReadableDisc, EveryFolderThatFailedIsNamed) {
+  for (int i = 0; i < 12; ++i) temp_.MakeFolder("disc/Photos/2004/d" + std::to_string(10 + i));
+  auto rowHandler = module_->FindFile->OnNewPath;
+  module_->FindFile->OnNewPath = [&](TObject* sender, const String& path, bool& abort) {
+    rowHandler(sender, path, abort);
+    if (path == "R:\\Photos\\2004\\")
+      for (int i = 0; i < 12; ++i)
+        std::filesystem::remove(temp_ / ("disc/Photos/2004/d" + std::to_string(10 + i)));
+  };
+  const String failure = Scan();
+  EXPECT_NE(failure.find("12 folders could not be read (R:\\Photos\\2004\\d10\\, "
+                         "R:\\Photos\\2004\\d11\\, "),
+            String::npos)
+      << failure;
+  EXPECT_NE(failure.find("R:\\Photos\\2004\\d19\\, and 2 more)"), String::npos) << failure;
+  ExpectRowsKept();
+}
+
+// A folder its user cannot read: root reads every folder, so this runs as
+// the user nobody (suites named *Unprivileged, see CMakeLists.txt).
+class ScanOfAPartlyReadableDiscUnprivileged : public ScanOfAPartlyReadableDisc {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    ScanOfAPartlyReadableDisc::SetUp();
+  }
+};
+
+TEST_F(ScanOfAPartlyReadableDiscUnprivileged, AFolderThatCannotBeReadKeepsTheDisksRows) {
+  ASSERT_EQ(::chmod((temp_ / "disc/Photos").c_str(), 0), 0);
+  const String failure = Scan();
+  EXPECT_NE(failure.find("the folder R:\\Photos\\ could not be read"), String::npos) << failure;
+  ExpectRowsKept();
+}
+
+TEST_F(ScanOfAPartlyReadableDiscUnprivileged, AFolderListedButNotEnteredKeepsTheDisksRows) {
+  ASSERT_EQ(::chmod((temp_ / "disc/Photos").c_str(), 0444), 0);
+  const String failure = Scan();
+  EXPECT_NE(failure.find("the folder R:\\Photos\\ could not be read"), String::npos) << failure;
+  ExpectRowsKept();
 }
 
 TEST_F(ScanTest, ADiscTooLargeForTheSizeFieldsIsRefusedBeforeAnyChange) {
