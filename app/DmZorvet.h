@@ -22,8 +22,9 @@
 // the disk's old rows are deleted only once the whole walk succeeded; any
 // failure removes what the walk appended, so the catalogue is exactly what
 // it was. A walk that could not read some folder is such a failure: the
-// message names the folders. Values the 32-bit size fields cannot hold are
-// refused in plain words before they reach the table. A folder's parent is found through the
+// message names the folders. Values the 32-bit size fields cannot hold, and
+// names longer than the name field, are refused in plain words before they
+// reach the table. A folder's parent is found through the
 // full walk path of the folders added by this scan, compared exactly, so
 // deep folders (paths cut to the field's 500 bytes) and folders differing
 // only in case get their true parents.

@@ -67,6 +67,17 @@ void SetText(TField* field, const String& text) {
   field->SetAsString(FitField(text, field->Size()));
 }
 
+// A name is the row's identity in the tree and the search: one cut to the
+// field's size would stand for a name the disc does not hold. A Linux name
+// of 255 bytes can grow past it when its characters that Windows forbids
+// are shown moved (three bytes each). Refused before the row exists.
+void CheckNameFits(const TField* field, const String& name, const String& fullName) {
+  const Integer size = field->Size();
+  if (size <= 0 || name.size() <= static_cast<std::size_t>(size)) return;
+  throw ERangeError("The name of \"" + fullName + "\" takes " + IntToStr(Int64(name.size())) +
+                    " bytes; the catalogue stores names of up to " + IntToStr(size) + " bytes");
+}
+
 // Names the folders a walk could not read, the first few of them.
 String UnreadFoldersText(const std::vector<String>& folders) {
   constexpr std::size_t kShown = 10;
@@ -150,6 +161,8 @@ void TDmZorvet::AppendFolderRow(const String& path) {
   // Linux media "Photos" and "photos" are two folders.
   const auto parent = scan_folders_.find(parentPath);
   parent_id_ = parent != scan_folders_.end() ? parent->second : root_id_;
+  const String name = root ? String() : LastPart(s);
+  CheckNameFits(f.dirname, name, path);
 
   MTDir->Append();
   ++id_counter_;
@@ -163,7 +176,6 @@ void TDmZorvet::AppendFolderRow(const String& path) {
     f.imIndex->SetAsInteger(1);
   }
   SetText(f.path, catalogPath);
-  const String name = root ? String() : LastPart(s);
   SetText(f.dirname, name);
   if (name.empty()) {
     SetText(f.dirname, volume_label_);
@@ -191,6 +203,7 @@ void TDmZorvet::AppendFileRow(const String& name, const TSearchRec& rec) {
   if (size >= kSizeLimit)
     throw ERangeError("The file \"" + name + "\" holds " + Gigabytes(size) +
                       "; the catalogue stores sizes below 2 GB");
+  CheckNameFits(f.dirname, LastPart(name), name);
   MTDir->Append();
   SetText(f.path, ReplaceAll(FolderPart(name), drive_root_, serial_number_ + ":\\"));
   SetText(f.dirname, LastPart(name));

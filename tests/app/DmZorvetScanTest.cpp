@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "catalog/FindFile.h"
+#include "platform/rtl/Paths.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -266,6 +267,38 @@ TEST_F(ScanOfAPartlyReadableDiscUnprivileged, AFolderListedButNotEnteredKeepsThe
   const String failure = Scan();
   EXPECT_NE(failure.find("the folder R:\\Photos\\ could not be read"), String::npos) << failure;
   ExpectRowsKept();
+}
+
+// A Linux name holds up to 255 bytes; its characters that Windows forbids
+// are shown in three bytes each, which the name field cannot always hold.
+TEST_F(ScanTest, ANameLongerThanTheNameFieldIsRefusedNotCut) {
+  const std::string disc = MakeDisc();
+  // Shown in exactly 255 bytes: kept whole.
+  const std::string fits(85, ':');
+  temp_.Write("disc/" + fits, "f");
+  MapDisc(disc);
+  OpenModule();
+  ASSERT_EQ(Scan(), "");
+  const auto rows = Rows(module_->MTDir);
+  ASSERT_EQ(NativeNameToWindows(fits).size(), 255u);
+  EXPECT_NE(Find(rows, NativeNameToWindows(fits)), nullptr);
+  const auto before = Saved("before.csv");
+
+  // 255 bytes on the disc, 455 as shown.
+  const std::string file = std::string(100, ':') + std::string(155, 'a');
+  temp_.Write("disc/Photos/" + file, "x");
+  const String failure = Scan();
+  EXPECT_EQ(failure, "The disc could not be scanned: The name of \"R:\\Photos\\" +
+                         NativeNameToWindows(file) +
+                         "\" takes 455 bytes; the catalogue stores names of up to 255 bytes");
+  EXPECT_EQ(Saved("after.csv"), before);
+
+  // A folder's name too.
+  std::filesystem::remove(temp_ / ("disc/Photos/" + file));
+  const std::string folder = std::string(90, '?');
+  temp_.MakeFolder("disc/" + folder);
+  EXPECT_NE(Scan().find("takes 270 bytes"), String::npos);
+  EXPECT_EQ(Saved("after.csv"), before);
 }
 
 TEST_F(ScanTest, ADiscTooLargeForTheSizeFieldsIsRefusedBeforeAnyChange) {
