@@ -22,9 +22,10 @@
 // the disk's old rows are deleted only once the whole walk succeeded; any
 // failure removes what the walk appended, so the catalogue is exactly what
 // it was. A walk that could not read some folder is such a failure: the
-// message names the folders. Values the 32-bit size fields cannot hold, and
-// names longer than the name field, are refused in plain words before they
-// reach the table. A folder's parent is found through the
+// message names the folders. The comments of the disk's root and folder
+// rows pass to the rows that replace them. Values the 32-bit size fields
+// cannot hold, and names longer than the name field, are refused in plain
+// words before they reach the table. A folder's parent is found through the
 // full walk path of the folders added by this scan, compared exactly, so
 // deep folders (paths cut to the field's 500 bytes) and folders differing
 // only in case get their true parents.
@@ -253,13 +254,16 @@ class TDmZorvet : public TDataModule {
   std::unordered_map<String, Cardinal> scan_folders_;
   Integer scan_serial_mark_ = 0;
   Integer scan_old_rows_ = 0;
+  // The comments of the disk's old root and folder rows, by their stored
+  // path: a rescan gives them to the rows that take their place.
+  std::unordered_map<String, String> scan_comments_;
 
   // The catalogue fields the row handlers write, looked up once per scan
   // rather than by name for every field of every row.
   struct TRowFields {
     explicit TRowFields(TvomMemTable* table);
     TField *id, *idparent, *dirname, *path, *idfile, *sn, *fileSystem, *fileSize, *fileAttr,
-        *dateCreated, *imIndex, *stImIndex, *lastUpdate;
+        *dateCreated, *imIndex, *stImIndex, *lastUpdate, *comment;
   };
   const TRowFields& RowFields();
   std::unique_ptr<TRowFields> row_fields_;

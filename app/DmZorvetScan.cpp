@@ -123,7 +123,8 @@ TDmZorvet::TRowFields::TRowFields(TvomMemTable* t)
       dateCreated(t->FieldByName("DateCreated")),
       imIndex(t->FieldByName("ImIndex")),
       stImIndex(t->FieldByName("StImIndex")),
-      lastUpdate(t->FieldByName("LastUpdate")) {}
+      lastUpdate(t->FieldByName("LastUpdate")),
+      comment(t->FieldByName("Comment")) {}
 
 const TDmZorvet::TRowFields& TDmZorvet::RowFields() {
   // Outside a scan the table may have been rebuilt since: look again.
@@ -184,6 +185,9 @@ void TDmZorvet::AppendFolderRow(const String& path) {
   SetText(f.sn, serial_number_);
   f.dateCreated->Clear();
   f.stImIndex->SetAsInteger(11);
+  // What the user wrote about the disc or folder outlives its rescan.
+  const auto comment = scan_comments_.find(FitField(catalogPath, f.path->Size()));
+  if (comment != scan_comments_.end()) SetText(f.comment, comment->second);
   MTDir->Post();
   if (scanning_) scan_folders_[catalogPath] = id_counter_;
 }
@@ -325,6 +329,7 @@ String TDmZorvet::ScanDrive() {
   TScopeExit done([&] {
     scanning_ = false;
     scan_folders_.clear();
+    scan_comments_.clear();
   });
   FindFile->SetRecurse(true);
   FindFile->Files()->Clear();
@@ -358,20 +363,30 @@ Integer TDmZorvet::ReadCatalogueForScan() {
   // whether the disk has rows to replace.
   Integer largest = 0;
   scan_old_rows_ = 0;
+  scan_comments_.clear();
   TField* id = MTDir->FieldByName("id");
   TField* sn = MTDir->FieldByName("SN");
+  TField* path = MTDir->FieldByName("Path");
+  TField* comment = MTDir->FieldByName("Comment");
   TvomCommon& store = MTDir->Store();
-  if (ReadsInPlace(store, id) && id->DataType() == ftInteger && ReadsInPlace(store, sn) &&
-      sn->DataType() == ftString) {
+  auto inPlaceText = [&](const TField* field) {
+    return ReadsInPlace(store, field) && field->DataType() == ftString;
+  };
+  if (ReadsInPlace(store, id) && id->DataType() == ftInteger && inPlaceText(sn) &&
+      inPlaceText(path) && inPlaceText(comment)) {
     scan_serial_mark_ = store.NextSerial() - 1;
     for (Integer slot = 0; slot < store.RecordCount(); ++slot) {
       const TvomRecord* record = store.Records(slot);
       if (record == nullptr || record->UpdateStatus == usDeleted) continue;
       Integer value = 0;
-      if (SameAscii(StoredText(store, record, sn), serial_number_))
+      if (SameAscii(StoredText(store, record, sn), serial_number_)) {
         ++scan_old_rows_;
-      else if (StoredInteger(store, record, id, value))
+        const std::string_view text = StoredText(store, record, comment);
+        if (!text.empty() && StoredInteger(store, record, id, value))
+          scan_comments_.emplace(String(StoredText(store, record, path)), String(text));
+      } else if (StoredInteger(store, record, id, value)) {
         largest = std::max(largest, value);
+      }
     }
     return largest;
   }
@@ -380,9 +395,11 @@ Integer TDmZorvet::ReadCatalogueForScan() {
   TScopeExit enable([&] { MTDir->EnableControls(); });
   for (MTDir->First(); !MTDir->Eof(); MTDir->Next()) {
     scan_serial_mark_ = std::max(scan_serial_mark_, MTDir->GetActiveRecord()->Serial);
-    if (SameText(sn->AsString(), serial_number_))
+    if (SameText(sn->AsString(), serial_number_)) {
       ++scan_old_rows_;
-    else if (!id->IsNull())
+      if (!id->IsNull() && !comment->AsString().empty())
+        scan_comments_.emplace(path->AsString(), comment->AsString());
+    } else if (!id->IsNull())
       largest = std::max(largest, id->AsInteger());
   }
   return largest;

@@ -301,6 +301,46 @@ TEST_F(ScanTest, ANameLongerThanTheNameFieldIsRefusedNotCut) {
   EXPECT_EQ(Saved("after.csv"), before);
 }
 
+TEST_F(ScanTest, ARescanKeepsTheCommentsOfTheDiskAndItsFolders) {
+  MapDisc(MakeDisc());
+  OpenModule();
+  ASSERT_EQ(Scan(), "");
+  ASSERT_EQ(Scan("0000:0001", "OTHER"), "");
+  auto comment = [&](const String& name, const String& serial) -> String {
+    if (!module_->MTDir->Locate("dirname;SN", VarArrayOf({name, serial}), TLocateOptions{}))
+      return "(no row)";
+    return module_->MTDir->FieldByName("Comment")->AsString();
+  };
+  auto write = [&](const String& name, const String& serial, const String& text) {
+    ASSERT_TRUE(module_->MTDir->Locate("dirname;SN", VarArrayOf({name, serial}), TLocateOptions{}));
+    module_->MTDir->Edit();
+    module_->MTDir->FieldByName("Comment")->SetAsString(text);
+    module_->MTDir->Post();
+  };
+  write("MYDISC", "1A2B:3C4D", "holiday 2004, box 3");
+  write("2004", "1A2B:3C4D", "the good ones");
+  write("OTHER", "0000:0001", "not this one");
+
+  temp_.Write("disc/Photos/2004/new.jpg", "n");
+  ASSERT_EQ(Scan(), "");
+  EXPECT_NE(Find(Rows(module_->MTDir), "new.jpg"), nullptr);
+  EXPECT_EQ(comment("MYDISC", "1A2B:3C4D"), "holiday 2004, box 3");
+  EXPECT_EQ(comment("2004", "1A2B:3C4D"), "the good ones");
+  EXPECT_EQ(comment("Photos", "1A2B:3C4D"), "");
+  EXPECT_EQ(comment("OTHER", "0000:0001"), "not this one");
+  // The working copy, on which the search runs, has them too.
+  ASSERT_TRUE(module_->MTFiles->Locate("dirname;SN", VarArrayOf({"MYDISC", "1A2B:3C4D"}),
+                                       TLocateOptions{}));
+  EXPECT_EQ(module_->MTFiles->FieldByName("Comment")->AsString(), "holiday 2004, box 3");
+
+  // A disc relabelled and rescanned is the same disc: its comment stays.
+  ASSERT_EQ(Scan("1A2B:3C4D", "RENAMED"), "");
+  EXPECT_EQ(comment("RENAMED", "1A2B:3C4D"), "holiday 2004, box 3");
+  // The other disc's comment goes to no other disc.
+  ASSERT_EQ(Scan("0000:0002", "THIRD"), "");
+  EXPECT_EQ(comment("THIRD", "0000:0002"), "");
+}
+
 TEST_F(ScanTest, ADiscTooLargeForTheSizeFieldsIsRefusedBeforeAnyChange) {
   MapDisc(MakeDisc(), "1A2B3C4D", "MYDISC", ":size=4700000000");
   OpenModule();
