@@ -141,7 +141,10 @@ class TDescriptorScan {
     TFileData file;
     UInt64 table_start = 0;
   };
+  enum class TContent { Written, Blank, Unreadable };
   std::optional<UInt64> LastSector();
+  TContent ContentOf(UInt64 sector);
+  // Unreadable sectors count as unwritten.
   bool Written(UInt64 sector);
   std::optional<TVat> FindVat(UInt64 top, Cardinal partition_start);
   std::optional<UInt64> LastWrittenSector(UInt64 last, Cardinal partition_start);
@@ -321,10 +324,16 @@ std::optional<UInt64> TDescriptorScan::LastSector() {
   return readable;
 }
 
-bool TDescriptorScan::Written(UInt64 sector) {
+TDescriptorScan::TContent TDescriptorScan::ContentOf(UInt64 sector) {
   TSector buffer;
-  if (read_(sector, buffer.data()) != TSectorStatus::Ok) return false;
-  return std::any_of(buffer.begin(), buffer.end(), [](Byte b) { return b != 0; });
+  if (read_(sector, buffer.data()) != TSectorStatus::Ok) return TContent::Unreadable;
+  return std::any_of(buffer.begin(), buffer.end(), [](Byte b) { return b != 0; })
+             ? TContent::Written
+             : TContent::Blank;
+}
+
+bool TDescriptorScan::Written(UInt64 sector) {
+  return ContentOf(sector) == TContent::Written;
 }
 
 std::optional<TDescriptorScan::TVat> TDescriptorScan::FindVat(UInt64 top,
@@ -397,9 +406,10 @@ std::optional<UInt64> TDescriptorScan::VirtualSector(Cardinal partition_start, C
   std::optional<UInt64> last = LastSector();
   if (!last || *last < partition_start) return std::nullopt;
   std::optional<TVat> vat = FindVat(*last, partition_start);
-  if (!vat && !Written(*last)) {
+  if (!vat && ContentOf(*last) == TContent::Blank) {
     // An image of the whole medium: the disc's writing stops long before
-    // its end, and blank sectors fill the rest.
+    // its end, and blank sectors fill the rest. (A drive's unwritten
+    // sectors fail to read instead, and do not run on for long.)
     std::optional<UInt64> written = LastWrittenSector(*last, partition_start);
     if (written && *last - *written >= kVatSearchSectors) vat = FindVat(*written, partition_start);
     if (!vat) {

@@ -268,14 +268,11 @@ TEST_F(PacketWrittenUdf, AnImageOfTheWholeMediumIsReadPastItsBlankSectors) {
 }
 
 TEST_F(PacketWrittenUdf, TheEndOfTheWritingIsFoundWithoutReadingEveryBlankSector) {
+  // The formatter leaves a few blank sectors before the table: the search
+  // must not take the sector before them for the end of the writing.
   std::vector<unsigned char> image = Image("Full CD", "2.01");
   const DWORD serial = FileSetSerial(image);
-  // The files' content fills what the formatter left blank before the table.
   const UInt64 written = image.size() / kCdSectorSize;
-  for (UInt64 n = 259; n + 1 < written; ++n)
-    if (std::all_of(image.begin() + n * kCdSectorSize, image.begin() + (n + 1) * kCdSectorSize,
-                    [](unsigned char b) { return b == 0; }))
-      std::fill_n(image.begin() + n * kCdSectorSize, kCdSectorSize, 0xA5);
   const UInt64 medium = 359'846;  // sectors of a 700 MB CD
   long reads = 0;
   auto read = [&](UInt64 sector, Byte* buffer) {
@@ -300,7 +297,8 @@ TEST_F(PacketWrittenUdf, ALongBlankRunInsideTheWrittenPartDoesNotHideTheTable) {
   std::vector<unsigned char> image = Image("Zeros", "2.01");
   const DWORD serial = FileSetSerial(image);
   std::vector<unsigned char> table(image.end() - kCdSectorSize, image.end());
-  image.resize(image.size() - kCdSectorSize + 600 * kCdSectorSize);
+  image.resize(image.size() - kCdSectorSize);
+  image.resize(image.size() + 600 * kCdSectorSize);
   image.insert(image.end(), table.begin(), table.end());
   image.resize(image.size() + 20000 * kCdSectorSize);
   TVolumeIdentity identity;
