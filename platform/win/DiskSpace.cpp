@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Paths.h"
 #include "platform/win/Drives.h"
+#include "platform/win/Volumes.h"
 #include "platform/win/WinError.h"
 
 namespace {
@@ -36,7 +37,15 @@ DWORD QuerySpace(const char* directory, TSpace& space) {
 
   const TDriveOptions none;
   const TDriveOptions& options = drive ? drive->Options : none;
-  if (!options.Size || !options.Free) {
+  if (options.Image) {
+    // The image is the disc the folder stands for, and a finished one:
+    // its volume gives the capacity, and nothing more can be written.
+    if (!options.Size) {
+      TVolumeIdentity image;
+      if (DWORD error = ReadMediumIdentity(*options.Image, image)) return error;
+      space.total = image.Capacity;
+    }
+  } else if (!options.Size || !options.Free) {
     struct statvfs vfs;
     if (statvfs(native.c_str(), &vfs) != 0) return ErrnoToWinError(errno);
     UInt64 unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;

@@ -16,7 +16,8 @@
 //       serial=HEX     volume serial, exactly eight hexadecimal digits
 //       fs=NAME        file-system name
 //       size=N, free=N capacity and free bytes; N may end in K, M, G or T (powers of 1024)
-//       image=PATH     an ISO 9660/UDF image that gives label, serial and file system
+//       image=PATH     an ISO 9660/UDF image that gives label, serial, file system
+//                      and capacity (see Volumes.h and DiskSpace.h)
 //   An option that does not parse is ignored, as is an entry without a
 //   letter A-Z or without a folder.
 //

@@ -33,8 +33,12 @@ constexpr Cardinal kAnchorSector = 256;
 constexpr Byte kFileTypeVat = 248;
 constexpr size_t kVatHeaderSize = 152;
 constexpr size_t kOldVatTrailerSize = 36;
-// How far before the medium's last sector its table is looked for.
+// How far before the medium's last sector (or its last written one) its table is looked for.
 constexpr UInt64 kVatSearchSectors = 32;
+// The blank sectors that must follow a written one for it to count as the
+// last written: more than the link sectors between increments and the
+// reserve a formatter leaves before the first table.
+constexpr UInt64 kBlankRunSectors = 256;
 // Bounds on structures read from a disc, so that a damaged one cannot keep us reading.
 constexpr int kMaxIsoDescriptors = 64;
 constexpr int kMaxUdfDescriptors = 256;
@@ -114,7 +118,8 @@ class TDescriptorScan {
   struct TUdfVolume {
     std::optional<TSector> logical_volume;
     Cardinal logical_volume_number = 0;
-    std::map<Word, Cardinal> partition_starts;  // partition number -> first sector
+    std::map<Word, Cardinal> partition_starts;   // partition number -> first sector
+    std::map<Word, Cardinal> partition_lengths;  // partition number -> sectors
   };
   // Where the content of a file entry lies: inline in the entry, or in
   // extents of the partition that starts at `partition_start`.
@@ -131,7 +136,18 @@ class TDescriptorScan {
                                        Cardinal block);
   std::optional<TFileData> FileDataOf(const TSector& entry, Cardinal partition_start);
   bool ReadFileBytes(const TFileData& file, UInt64 offset, Byte* out, size_t size);
+  // A virtual allocation table: its file, and where its entries start in it.
+  struct TVat {
+    TFileData file;
+    UInt64 table_start = 0;
+  };
+  enum class TContent { Written, Blank, Unreadable };
   std::optional<UInt64> LastSector();
+  TContent ContentOf(UInt64 sector);
+  // Unreadable sectors count as unwritten.
+  bool Written(UInt64 sector);
+  std::optional<TVat> FindVat(UInt64 top, Cardinal partition_start);
+  std::optional<UInt64> LastWrittenSector(UInt64 last, Cardinal partition_start);
   std::optional<UInt64> VirtualSector(Cardinal partition_start, Cardinal block);
 
   const TSectorReader& read_;
@@ -193,6 +209,7 @@ bool TDescriptorScan::ReadDescriptorSequence(Cardinal location, Cardinal length,
       if (kept == partition_sequence.end() || sequence >= kept->second) {
         partition_sequence[number] = sequence;
         volume.partition_starts[number] = Le32(d.data() + 188);
+        volume.partition_lengths[number] = Le32(d.data() + 192);
       }
       any = true;
     } else if (tag == kTagLogicalVolume) {
@@ -307,43 +324,111 @@ std::optional<UInt64> TDescriptorScan::LastSector() {
   return readable;
 }
 
+TDescriptorScan::TContent TDescriptorScan::ContentOf(UInt64 sector) {
+  TSector buffer;
+  if (read_(sector, buffer.data()) != TSectorStatus::Ok) return TContent::Unreadable;
+  return std::any_of(buffer.begin(), buffer.end(), [](Byte b) { return b != 0; })
+             ? TContent::Written
+             : TContent::Blank;
+}
+
+bool TDescriptorScan::Written(UInt64 sector) {
+  return ContentOf(sector) == TContent::Written;
+}
+
+std::optional<TDescriptorScan::TVat> TDescriptorScan::FindVat(UInt64 top,
+                                                              Cardinal partition_start) {
+  TSector entry;
+  for (UInt64 back = 0; back < kVatSearchSectors && back <= top - partition_start; ++back) {
+    // Sectors after the table that were never written may fail to read.
+    if (read_(top - back, entry.data()) != TSectorStatus::Ok) continue;
+    std::optional<TFileData> file = FileDataOf(entry, partition_start);
+    if (!file) continue;
+    Byte file_type = entry[16 + 11];
+    if (file_type == kFileTypeVat) {
+      // A header first: its own length, then the logical volume identifier.
+      Byte header[kVatHeaderSize];
+      if (!ReadFileBytes(*file, 0, header, sizeof header)) continue;
+      UInt64 table_start = Le16(header);
+      if (table_start < kVatHeaderSize) continue;
+      vat_label_ = DecodeDString(header + 4, 128);
+      return TVat{std::move(*file), table_start};
+    }
+    // The older form: the table, then an identifier and the previous table's place.
+    Byte trailer[kOldVatTrailerSize];
+    if (file_type != 0 || file->length < sizeof trailer ||
+        !ReadFileBytes(*file, file->length - sizeof trailer, trailer, sizeof trailer) ||
+        std::memcmp(trailer + 1, "*UDF Virtual Alloc Tbl", 22) != 0)
+      continue;
+    return TVat{std::move(*file), 0};
+  }
+  return std::nullopt;
+}
+
+std::optional<UInt64> TDescriptorScan::LastWrittenSector(UInt64 last, Cardinal partition_start) {
+  // Going back from the end in steps that double finds a written sector in
+  // as many reads as the blank run has binary digits; halving the gap to the
+  // nearest blank one then finds where the writing stops.
+  UInt64 blank = last;
+  std::optional<UInt64> written;
+  for (UInt64 step = 1; !written && blank > partition_start; step *= 2) {
+    UInt64 probe = blank - std::min(step, blank - partition_start);
+    if (Written(probe))
+      written = probe;
+    else
+      blank = probe;
+  }
+  if (!written) return std::nullopt;
+  for (;;) {
+    while (blank - *written > 1) {
+      UInt64 middle = *written + (blank - *written) / 2;
+      (Written(middle) ? *written : blank) = middle;
+    }
+    // Halving may have stopped at a short blank run inside the written
+    // part (the unwritten link sectors between two increments, a
+    // formatter's reserve): the end of the writing is followed by a long
+    // one. A written sector in it resumes the search beyond.
+    UInt64 run_end = std::min(last, *written + kBlankRunSectors);
+    std::optional<UInt64> beyond;
+    for (UInt64 s = blank + 1; !beyond && s <= run_end; ++s)
+      if (Written(s)) beyond = s;
+    if (!beyond) return written;
+    written = beyond;
+    blank = last;
+    // `last` is blank, as `written` < `blank` needs.
+  }
+}
+
 std::optional<UInt64> TDescriptorScan::VirtualSector(Cardinal partition_start, Cardinal block) {
   // A disc written in increments keeps its virtual allocation table in the
   // last sector it wrote; a drive may count a few unwritten sectors after
   // it, which are passed over whether they read as blank or fail.
   std::optional<UInt64> last = LastSector();
   if (!last || *last < partition_start) return std::nullopt;
-  TSector entry;
-  for (UInt64 back = 0; back < kVatSearchSectors && back <= *last - partition_start; ++back) {
-    // Sectors after the table that were never written may fail to read.
-    if (read_(*last - back, entry.data()) != TSectorStatus::Ok) continue;
-    std::optional<TFileData> file = FileDataOf(entry, partition_start);
-    if (!file) continue;
-    Byte file_type = entry[16 + 11];
-    UInt64 table_start;
-    if (file_type == kFileTypeVat) {
-      // A header first: its own length, then the logical volume identifier.
-      Byte header[kVatHeaderSize];
-      if (!ReadFileBytes(*file, 0, header, sizeof header)) continue;
-      table_start = Le16(header);
-      if (table_start < kVatHeaderSize) continue;
-      vat_label_ = DecodeDString(header + 4, 128);
-    } else {
-      // The older form: the table, then an identifier and the previous table's place.
-      Byte trailer[kOldVatTrailerSize];
-      if (file_type != 0 || file->length < sizeof trailer ||
-          !ReadFileBytes(*file, file->length - sizeof trailer, trailer, sizeof trailer) ||
-          std::memcmp(trailer + 1, "*UDF Virtual Alloc Tbl", 22) != 0)
-        continue;
-      table_start = 0;
+  std::optional<TVat> vat = FindVat(*last, partition_start);
+  if (!vat && ContentOf(*last) == TContent::Blank) {
+    // An image of the whole medium: the disc's writing stops long before
+    // its end, and blank sectors fill the rest. (A drive's unwritten
+    // sectors fail to read instead, and do not run on for long.)
+    std::optional<UInt64> written = LastWrittenSector(*last, partition_start);
+    if (written && *last - *written >= kVatSearchSectors) vat = FindVat(*written, partition_start);
+    if (!vat) {
+      // A blank run inside the written part misled the search: every
+      // sector after the one it found is read, from the end back.
+      UInt64 floor = written ? *written + 1 : UInt64(partition_start);
+      UInt64 sector = *last;
+      while (sector > floor && !Written(sector)) --sector;
+      if (sector != written && Written(sector) && *last - sector >= kVatSearchSectors)
+        vat = FindVat(sector, partition_start);
     }
-    Byte mapped[4];
-    if (!ReadFileBytes(*file, table_start + UInt64(block) * 4, mapped, 4)) return std::nullopt;
-    Cardinal physical = Le32(mapped);
-    if (physical == 0xFFFFFFFF) return std::nullopt;  // a block the disc does not use
-    return UInt64(partition_start) + physical;
   }
-  return std::nullopt;
+  if (!vat) return std::nullopt;
+  Byte mapped[4];
+  if (!ReadFileBytes(vat->file, vat->table_start + UInt64(block) * 4, mapped, 4))
+    return std::nullopt;
+  Cardinal physical = Le32(mapped);
+  if (physical == 0xFFFFFFFF) return std::nullopt;  // a block the disc does not use
+  return UInt64(partition_start) + physical;
 }
 
 std::optional<UInt64> TDescriptorScan::FileSetSector(const TUdfVolume& volume) {
@@ -398,6 +483,9 @@ std::optional<TVolumeIdentity> TDescriptorScan::ReadUdf() {
       vat_label_.empty() ? DecodeDString(volume.logical_volume->data() + 84, 128) : vat_label_;
   identity.Serial = UdfSerial(fsd);
   identity.FileSystem = "UDF";
+  UInt64 sectors = 0;
+  for (const auto& [number, length] : volume.partition_lengths) sectors += length;
+  identity.Capacity = sectors * Le32(volume.logical_volume->data() + 212);
   return identity;
 }
 
@@ -430,6 +518,10 @@ std::optional<TVolumeIdentity> TDescriptorScan::ReadIso() {
   }
   TrimTrailingBlanks(identity.Label);
   identity.FileSystem = "CDFS";
+  // Both descriptors carry the volume's size, in the both-byte-order fields
+  // whose little-endian half comes first.
+  const TSector& sized = primary ? *primary : *joliet;
+  identity.Capacity = UInt64(Le32(sized.data() + 80)) * Le16(sized.data() + 128);
   return identity;
 }
 

@@ -17,7 +17,12 @@
 //   to 32 sectors before the last one that exists, whose size is found by
 //   probing for missing sectors), gives the sector of that block; the
 //   table's own logical volume identifier, when it has one, is the label,
-//   as it is rewritten with every session while the descriptors are not;
+//   as it is rewritten with every session while the descriptors are not.
+//   An image of the whole medium ends in blank sectors: when its last
+//   sector is blank, the table is looked for up to 32 sectors before the
+//   last written one, found in a number of reads that grows with the
+//   logarithm of the blank run (every sector is read only when a long blank
+//   run inside the written part leads that search astray);
 // - otherwise ISO 9660 from sector 16 up to the set terminator: the Joliet
 //   supplementary descriptor (escape sequence %/@, %/C or %/E) when present,
 //   else the primary one; label its volume identifier (UCS-2 big-endian in
@@ -43,6 +48,10 @@ struct TVolumeIdentity {
   String Label;  // UTF-8
   DWORD Serial = 0;
   String FileSystem;  // "CDFS" or "UDF" for discs
+  // Bytes the volume spans as its descriptors give it: the volume space
+  // size times the logical block size (ISO 9660), the partitions' lengths
+  // times the logical block size (UDF). 0 when they give none.
+  UInt64 Capacity = 0;
 };
 
 enum class TSectorStatus {

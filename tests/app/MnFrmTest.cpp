@@ -410,6 +410,37 @@ TEST_F(MainWindowTest, AnIsoImageGivesTheVolumeItsLabelAndSerial) {
   EXPECT_EQ(RowsOfDisk(Module(), serial), 9);
 }
 
+TEST_F(MainWindowTest, AnImageGivesTheDiscItsCapacityAndADvdsImageIsRefusedUntouched) {
+  const std::string folder = MakeDisc("disc");
+  const std::string image = drive_test::MakeIso(temp_, folder, "HOLIDAY", true, "disc.iso");
+  if (image.empty()) GTEST_SKIP() << "xorriso made no image";
+  drive_test::SetIsoVolumeSpace(image, 359'846);  // a 700 MB CD
+  MapDisc(folder, "", "", image, "");
+  TMnFrm& w = Start();
+  PickDrive();
+  PressScan();
+  const String serial = Module().VolInfo->SerialNumber();
+  ASSERT_EQ(RowsOfDisk(Module(), serial), 9);
+  w.DBTree->SetSelected(NodeNamed(w, "HOLIDAY"));
+  EXPECT_EQ(w.LCapacity->Caption(), "Capacity: " + SizeToText(Int64{359'846} * 2048));
+  const Integer rows = Module().MTDir->RecordCount();
+
+  // The same files as a DVD: the catalogue cannot store its size.
+  const std::string dvd = drive_test::MakeIso(temp_, folder, "HOLIDAY", true, "dvd.iso");
+  if (dvd.empty()) GTEST_SKIP() << "xorriso made no image";
+  drive_test::SetIsoVolumeSpace(dvd, 2'295'104);
+  MapDisc(folder, "", "", dvd, "");
+  PickDrive();
+  {
+    TDialogScript dialogs;
+    dialogs.Expect("This disc holds 4.7 GB; the catalogue stores sizes below 2 GB", mrOk);
+    PressScan();
+    EXPECT_EQ(dialogs.Seen.size(), 1u);
+  }
+  EXPECT_EQ(Module().MTDir->RecordCount(), rows);
+  EXPECT_EQ(RowsOfDisk(Module(), serial), 9);
+}
+
 }  // namespace
 
 namespace {

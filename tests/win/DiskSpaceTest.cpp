@@ -7,6 +7,7 @@
 
 using drive_test::DrivesVariable;
 using drive_test::FakeMachine;
+using drive_test::MakeIso;
 using drive_test::TempFolder;
 
 namespace {
@@ -40,6 +41,37 @@ TEST(DiskSpace, OtherwiseTheFileSystemOfTheFolderTells) {
   ASSERT_TRUE(GetDiskFreeSpaceExA(temp.Path().c_str(), nullptr, &native_total, nullptr));
   EXPECT_GT(total.QuadPart, 0u);
   EXPECT_EQ(total.QuadPart, native_total.QuadPart);
+}
+
+// A folder that stands for a disc image: the image's volume is the disc.
+TEST(DiskSpace, AnImageGivesItsCapacityAndHasNoFreeSpace) {
+  TempFolder temp;
+  temp.Write("src/a.txt", "a");
+  const std::string image = MakeIso(temp, temp / "src", "HOLIDAY", true, "holiday.iso");
+  ASSERT_FALSE(image.empty());
+  drive_test::SetIsoVolumeSpace(image, 359'846);  // a 700 MB CD
+  const std::string folder = temp.MakeFolder("disc");
+  {
+    DrivesVariable drives("G=" + folder + ":cdrom:image=" + image);
+    ULARGE_INTEGER available, total, free;
+    ASSERT_TRUE(GetDiskFreeSpaceExA("G:\\", &available, &total, &free));
+    EXPECT_EQ(total.QuadPart, 359'846ull * 2048);
+    EXPECT_EQ(available.QuadPart, 0u);
+    EXPECT_EQ(free.QuadPart, 0u);
+    EXPECT_EQ(DiskSize(7), Int64{359'846} * 2048);
+  }
+  {
+    // What the entry declares wins over the image.
+    DrivesVariable drives("G=" + folder + ":image=" + image + ":size=650M:free=1M");
+    EXPECT_EQ(DiskSize(7), Int64{650} << 20);
+    EXPECT_EQ(DiskFree(7), Int64{1} << 20);
+  }
+  {
+    DrivesVariable drives("G=" + folder + ":image=" + temp / "none.iso");
+    ULARGE_INTEGER total;
+    EXPECT_FALSE(GetDiskFreeSpaceExA("G:\\", nullptr, &total, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  }
 }
 
 TEST(DiskSpace, DrivesThatAreNotThere) {

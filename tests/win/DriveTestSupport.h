@@ -217,6 +217,24 @@ inline std::string MakePacketWrittenUdf(const TempFolder& temp, const std::strin
   return image;
 }
 
+// Gives the ISO 9660 descriptors of the image file `image` a volume space of
+// `sectors` sectors, as a larger disc's would say (the size field is stored
+// both little- and big-endian).
+inline void SetIsoVolumeSpace(const std::string& image, uint32_t sectors) {
+  std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+  for (std::streamoff n = 16; n < 32; ++n) {
+    char head[6] = {};
+    file.seekg(n * 2048);
+    if (!file.read(head, 6) || std::string_view(head + 1, 5) != "CD001" || head[0] == char(255))
+      return;
+    unsigned char size[8];
+    for (int i = 0; i < 4; ++i)
+      size[i] = size[7 - i] = static_cast<unsigned char>(sectors >> (8 * i));
+    file.seekp(n * 2048 + 80);
+    file.write(reinterpret_cast<const char*>(size), 8);
+  }
+}
+
 inline std::vector<unsigned char> ReadFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});

@@ -99,6 +99,19 @@ TEST_F(IsoImages, DescriptorsAreReadFromTheStartOfTheLastSession) {
   EXPECT_EQ(ParseVolumeDescriptors(disc, 0, identity), ERROR_UNRECOGNIZED_VOLUME);
 }
 
+TEST_F(IsoImages, TheVolumeSpaceGivesTheCapacity) {
+  std::vector<unsigned char> image = Image("SIZED", true);
+  TVolumeIdentity identity;
+  ASSERT_EQ(ParseVolumeDescriptors(image, 0, identity), ERROR_SUCCESS);
+  EXPECT_EQ(identity.Capacity, image.size());  // xorriso's volume is the whole image
+  // A DVD's descriptors on a small image: the descriptors tell, not the file.
+  const std::string file = MakeIso(temp_, temp_ / "src", "DVD", true, "dvd.iso");
+  ASSERT_FALSE(file.empty());
+  drive_test::SetIsoVolumeSpace(file, 2'295'104);
+  ASSERT_EQ(ParseVolumeDescriptors(ReadFile(file), 0, identity), ERROR_SUCCESS);
+  EXPECT_EQ(identity.Capacity, 2'295'104ull * 2048);
+}
+
 TEST(UdfImages, LabelFromTheLogicalVolumeAndSerialFromTheFileSet) {
   UdfImageBuilder builder;
   builder.label = "Zo\xEB";  // Latin-1, as an 8-bit dstring holds it
@@ -110,6 +123,7 @@ TEST(UdfImages, LabelFromTheLogicalVolumeAndSerialFromTheFileSet) {
   std::array<Byte, kCdSectorSize> file_set;
   std::memcpy(file_set.data(), builder.FileSet(), kCdSectorSize);
   EXPECT_EQ(identity.Serial, UdfSerial(file_set));
+  EXPECT_EQ(identity.Capacity, 90u * kCdSectorSize);  // the partition's length
 }
 
 TEST(UdfImages, SerialOfAHandBuiltFileSetDescriptor) {
@@ -232,6 +246,65 @@ TEST_F(PacketWrittenUdf, SectorsAfterTheTableThatFailToReadArePassedOver) {
   ASSERT_EQ(ReadVolumeDescriptors(read, 0, identity), ERROR_SUCCESS);
   EXPECT_EQ(identity.Label, "Run-out");
   EXPECT_EQ(identity.Serial, FileSetSerial(image));
+}
+
+// An image of a whole CD-R holds the written part and then blank sectors up
+// to the medium's size.
+TEST_F(PacketWrittenUdf, AnImageOfTheWholeMediumIsReadPastItsBlankSectors) {
+  for (const char* revision : {"1.50", "2.01", "2.60"}) {
+    SCOPED_TRACE(revision);
+    std::vector<unsigned char> image = Image("Padded", revision);
+    const DWORD serial = FileSetSerial(image);
+    image.resize(image.size() + 5000 * kCdSectorSize);
+    TVolumeIdentity identity;
+    ASSERT_EQ(ParseVolumeDescriptors(image, 0, identity), ERROR_SUCCESS);
+    EXPECT_EQ(identity.Label, "Padded");
+    EXPECT_EQ(identity.Serial, serial);
+    // Without its table the written part is not taken for a disc.
+    const size_t table = image.size() - 5001 * kCdSectorSize;
+    std::fill_n(image.begin() + table, kCdSectorSize, 0);
+    EXPECT_EQ(ParseVolumeDescriptors(image, 0, identity), ERROR_UNRECOGNIZED_VOLUME);
+  }
+}
+
+TEST_F(PacketWrittenUdf, TheEndOfTheWritingIsFoundWithoutReadingEveryBlankSector) {
+  // The formatter leaves a few blank sectors before the table: the search
+  // must not take the sector before them for the end of the writing.
+  std::vector<unsigned char> image = Image("Full CD", "2.01");
+  const DWORD serial = FileSetSerial(image);
+  const UInt64 written = image.size() / kCdSectorSize;
+  const UInt64 medium = 359'846;  // sectors of a 700 MB CD
+  long reads = 0;
+  auto read = [&](UInt64 sector, Byte* buffer) {
+    ++reads;
+    if (sector >= medium) return TSectorStatus::Missing;
+    if (sector >= written)
+      std::fill_n(buffer, kCdSectorSize, 0);
+    else
+      std::memcpy(buffer, image.data() + sector * kCdSectorSize, kCdSectorSize);
+    return TSectorStatus::Ok;
+  };
+  TVolumeIdentity identity;
+  ASSERT_EQ(ReadVolumeDescriptors(read, 0, identity), ERROR_SUCCESS);
+  EXPECT_EQ(identity.Label, "Full CD");
+  EXPECT_EQ(identity.Serial, serial);
+  EXPECT_LT(reads, 1000);
+}
+
+TEST_F(PacketWrittenUdf, ALongBlankRunInsideTheWrittenPartDoesNotHideTheTable) {
+  // A file of zeros written before the table: the table's sector comes 600
+  // blank sectors after the rest, and the medium's blank end follows.
+  std::vector<unsigned char> image = Image("Zeros", "2.01");
+  const DWORD serial = FileSetSerial(image);
+  std::vector<unsigned char> table(image.end() - kCdSectorSize, image.end());
+  image.resize(image.size() - kCdSectorSize);
+  image.resize(image.size() + 600 * kCdSectorSize);
+  image.insert(image.end(), table.begin(), table.end());
+  image.resize(image.size() + 20000 * kCdSectorSize);
+  TVolumeIdentity identity;
+  ASSERT_EQ(ParseVolumeDescriptors(image, 0, identity), ERROR_SUCCESS);
+  EXPECT_EQ(identity.Label, "Zeros");
+  EXPECT_EQ(identity.Serial, serial);
 }
 
 TEST_F(PacketWrittenUdf, TheTablesLabelIsTheLatest) {

@@ -1,8 +1,11 @@
 // The volume behind a drive letter.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
 
+#include "platform/win/DiskSpace.h"
 #include "platform/win/Drives.h"
 #include "platform/win/Volumes.h"
 #include "platform/win/WinError.h"
@@ -42,6 +45,26 @@ TEST_F(Volumes, AFolderMappedWithAnImageTakesTheImagesIdentity) {
   EXPECT_EQ(identity.Label, "Holiday");
   EXPECT_EQ(identity.FileSystem, "CDFS");
   EXPECT_EQ(identity.Serial, expected.Serial);
+}
+
+// The image of a packet-written CD-R as imaging tools leave it: blank
+// sectors after the written part, up to the medium's size.
+TEST_F(Volumes, AFolderMappedWithAPaddedPacketWrittenImageIsItsDisc) {
+  std::string image = drive_test::MakePacketWrittenUdf(temp_, "Packets", "2.01", false, "cdr.img");
+  ASSERT_FALSE(image.empty());
+  ASSERT_EQ(truncate(image.c_str(), 20000 * 2048), 0);
+  std::string folder = temp_.MakeFolder("disc");
+  DrivesVariable drives("K=" + folder + ":cdrom:image=" + image);
+  TVolumeIdentity identity = Query("K:\\");
+  EXPECT_EQ(identity.Label, "Packets");
+  EXPECT_EQ(identity.FileSystem, "UDF");
+  // The capacity is the partition's, as its descriptor gives it.
+  TVolumeIdentity medium;
+  ASSERT_EQ(ReadMediumIdentity(image, medium), ERROR_SUCCESS);
+  ASSERT_GT(medium.Capacity, 0u);
+  EXPECT_LT(medium.Capacity, 20000u * 2048);
+  EXPECT_EQ(DiskSize(11), Int64(medium.Capacity));
+  EXPECT_EQ(DiskFree(11), 0);
 }
 
 TEST_F(Volumes, OptionsComeBeforeTheImage) {
