@@ -18,10 +18,14 @@ TCatalogueLock::~TCatalogueLock() {
 bool TCatalogueLock::Acquire(const String& folder) {
   Release();
   error_.clear();
+  read_only_ = false;
   const String file = IncludeTrailingPathDelimiter(folder) + CatalogueFileName + ".lock";
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error_ = "The lock file \"" + file + "\" cannot be opened: " + std::strerror(errno);
+    const int error = errno;
+    if ((error == EROFS || error == EACCES || error == EPERM) && FolderReadOnly(folder))
+      return true;
+    error_ = "The lock file \"" + file + "\" cannot be opened: " + std::strerror(error);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -33,6 +37,17 @@ bool TCatalogueLock::Acquire(const String& folder) {
     return false;
   }
   fd_ = fd;
+  // A lock file left by an earlier start opens in a folder that has become
+  // read-only since; no save could go there either.
+  FolderReadOnly(folder);
+  return true;
+}
+
+bool TCatalogueLock::FolderReadOnly(const String& folder) {
+  if (::access(folder.c_str(), W_OK) == 0 || (errno != EROFS && errno != EACCES)) return false;
+  read_only_ = true;
+  error_ = "The catalogue's folder \"" + folder + "\" cannot be written (" + std::strerror(errno) +
+           "): Zorvet shows the catalogue, but changes to it cannot be saved.";
   return true;
 }
 

@@ -5,6 +5,12 @@
 // The scan itself is in DmZorvetScan.cpp.
 #include "app/DmZorvet.h"
 
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <new>
+
 #include "app/ZorvetPictures.h"
 #include "catalog/FindFile.h"
 #include "catalog/TableList.h"
@@ -241,6 +247,10 @@ void TDmZorvet::VolInfoError(Integer ErrorNumber) {
 
 void TDmZorvet::LListAfterItemOpen(TObject* Sender, const String& ItemName) {
   if (ItemName != "dir") return;
+  // What the catalogue is once read, to tell changes from it at close.
+  TScopeExit noteLoaded([this] {
+    if (MTDir->Active()) loaded_stamp_ = MTDir->Store().ChangeStamp();
+  });
   MtFound->LoadFromDataSet(MTDir, coStructure);
   const String file = CatalogueFile();
   if (protect_file_ || !FileExists(file)) return;
@@ -255,6 +265,9 @@ void TDmZorvet::LListAfterItemOpen(TObject* Sender, const String& ItemName) {
   };
   TScopeExit rebindOnExit(rebind);
   if (window_) window_->BindTree(nullptr);
+  // Whatever stops the load, running out of memory included, leaves a file
+  // that would stop every start alike.
+  String failure;
   try {
     // Nor need the comment's edit box hear of every field of every row
     // read: the catalogue's source leaves the table for the load and comes
@@ -264,12 +277,19 @@ void TDmZorvet::LListAfterItemOpen(TObject* Sender, const String& ItemName) {
     TScopeExit reattach([this] { DSDir->SetDataSet(MTDir); });
     MTDir->LoadFromFile(file);
   } catch (const Exception& e) {
+    failure = e.Message();
+  } catch (const std::bad_alloc&) {
+    failure = "there is not enough memory for it";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
     // What a half-read file left in the table is of no use, and the file
     // itself must survive the save at close: it goes aside, and the item is
-    // built afresh, empty.
-    load_problem_ = SetDamagedFileAside(e.Message());
-    MessageDlg(load_problem_, mtWarning, TMsgDlgButtons{mbOK});
+    // built afresh, empty (which also gives back what the load took).
+    load_problem_ = SetDamagedFileAside(failure);
     if (auto* item = dynamic_cast<TLStrItem*>(Sender)) item->Open();
+    MessageDlg(load_problem_, mtWarning, TMsgDlgButtons{mbOK});
     return;
   }
   if (!MTDir->Active()) return;
@@ -305,11 +325,19 @@ String TDmZorvet::SetDamagedFileAside(const String& reason) {
 }
 
 String TDmZorvet::SaveCatalogue() {
+  if (read_only_) {
+    if (!MTDir->Active() || MTDir->Store().ChangeStamp() == loaded_stamp_) return String();
+    return "The catalogue's folder \"" + catalogue_folder_ +
+           "\" cannot be written, so the changes made since Zorvet started cannot be saved.";
+  }
   if (protect_file_)
     return "The catalogue \"" + CatalogueFile() +
            "\" could not be read at start and is kept as it is; move it away and close again "
            "to save this catalogue.";
   if (!MTDir->Active()) return String();
+  // A save cut short by the end of the process leaves its new file behind;
+  // one of ours that failed has removed its own, so what is left is stale.
+  TScopeExit tidy([this] { RemoveStaleSaves(); });
   try {
     MTDir->PackTable();
     MTDir->SaveToFile(CatalogueFile());
@@ -317,6 +345,32 @@ String TDmZorvet::SaveCatalogue() {
     return "The catalogue could not be saved to \"" + CatalogueFile() + "\": " + e.Message();
   }
   return String();
+}
+
+void TDmZorvet::RemoveStaleSaves() const {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A save writes its new file beside the file it replaces: beside the one
+  // a link names, when the catalogue is a link.
+  fs::path file(CatalogueFile());
+  if (fs::is_symlink(file, error)) {
+    file = fs::canonical(file, error);
+    if (error) return;
+  }
+  const String prefix = file.filename().string() + ".tmp";
+  constexpr std::size_t kUnique = 6;  // what the save's unique suffix has
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const String name = it->path().filename().string();
+    if (name.size() != prefix.size() + kUnique || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; }))
+      continue;
+    std::error_code ignored;
+    if (it->symlink_status(ignored).type() == fs::file_type::regular)
+      fs::remove(it->path(), ignored);
+  }
 }
 
 // --- routines -------------------------------------------------------------------------------

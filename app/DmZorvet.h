@@ -30,9 +30,11 @@
 // deep folders (paths cut to the field's 500 bytes) and folders differing
 // only in case get their true parents.
 //
-// A catalogue file that cannot be read is moved aside ("Zorvet.stbl.damaged",
-// numbered when taken) and the program starts with an empty catalogue; the
-// save at close replaces the file atomically and reports a failure.
+// A catalogue file that cannot be read (whatever failed, running out of
+// memory included) is moved aside ("Zorvet.stbl.damaged", numbered when
+// taken) and the program starts with an empty catalogue; the save at close
+// replaces the file atomically and reports a failure. A catalogue in a
+// folder that cannot be written is shown read-only: nothing is saved.
 //
 // The main window is reached through TZorvetWindow, which it implements; the
 // data module works without one (tests, benchmarks).
@@ -176,6 +178,14 @@ class TDmZorvet : public TDataModule {
   // What happened to a catalogue file that could not be read at open
   // (empty when nothing did); the message shown then.
   const String& LoadProblem() const { return load_problem_; }
+  // Removes what saves of this catalogue that were cut short left beside it
+  // (its name followed by ".tmp" and six letters or digits). REQUIRES: no
+  // save of this catalogue under way, that is, its lock held.
+  void RemoveStaleSaves() const;
+  // A catalogue whose folder cannot be written: SaveCatalogue writes
+  // nothing, and says so when the catalogue changed since it was read.
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool value) { read_only_ = value; }
 
  private:
   void CreateComponents();
@@ -271,6 +281,9 @@ class TDmZorvet : public TDataModule {
   String load_problem_;
   // The file that could not be read could not be moved either: never overwrite it.
   bool protect_file_ = false;
+  bool read_only_ = false;
+  // MTDir's change stamp once the catalogue was read.
+  std::uint64_t loaded_stamp_ = 0;
 };
 
 // The text of a byte count: "1 GB 2 MB 3 KB 4 Bytes " (parts from the first

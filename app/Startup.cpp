@@ -87,6 +87,14 @@ bool TZorvetProgram::Start() {
   Application->Initialize();
   Application->SetTitle("Zorvet");
   data_module_ = new TDmZorvet(nullptr, folder_);
+  if (lock_.ReadOnly()) {
+    data_module_->SetReadOnly(true);
+    MessageDlg(lock_.Error(), mtWarning, TMsgDlgButtons{mbOK});
+  } else {
+    // Under the lock no other copy is saving: what a save killed half-way
+    // left beside the catalogue goes.
+    data_module_->RemoveStaleSaves();
+  }
   main_form_ = new TMnFrm(nullptr, data_module_);
   Application->SetMainForm(main_form_);
   return true;

@@ -58,7 +58,8 @@ class TZorvetProgram {
 
   // Takes the lock and makes the data module and the main window (which
   // loads the catalogue). False, after saying so in a message, when
-  // another copy of the program holds the catalogue.
+  // another copy of the program holds the catalogue. A catalogue in a
+  // folder that cannot be written opens read-only, after a message.
   bool Start();
 
   TDmZorvet* DataModule() const { return data_module_; }

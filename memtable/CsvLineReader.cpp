@@ -2,6 +2,7 @@
 #include "memtable/CsvLineReader.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/rtl/Streams.h"
 
@@ -28,6 +29,9 @@ bool TvomCsvLineReader::FillBuffer() {
     count_ = 0;
     return false;
   }
+  // Some editors put a byte-order mark before the text of a file they save;
+  // it is no part of the first line.
+  if (fills_ == 0 && count_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
   ++fills_;
   if (on_fill_) on_fill_(fills_);
   return true;
@@ -59,6 +63,29 @@ bool TvomCsvLineReader::ReadLine() {
       return true;
     }
   }
+}
+
+Int64 TvomCsvLineReader::CountLinesAhead() {
+  Int64 lines = 0;
+  bool inLine = false;
+  auto count = [&](const char* at, const char* end) {
+    for (; at != end; ++at) {
+      if (IsLineBreak(*at))
+        inLine = false;
+      else if (!inLine) {
+        inLine = true;
+        ++lines;
+      }
+    }
+  };
+  // The current line ends where the read position is, at its break.
+  count(buffer_.data() + pos_, buffer_.data() + count_);
+  const Int64 position = stream_->Position();
+  std::vector<char> chunk(1 << 16);
+  for (Int64 n; (n = stream_->Read(chunk.data(), static_cast<Int64>(chunk.size()))) > 0;)
+    count(chunk.data(), chunk.data() + n);
+  stream_->SetPosition(position);
+  return lines;
 }
 
 void TvomCsvLineReader::SetLine(const String& line) {

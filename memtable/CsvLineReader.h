@@ -7,7 +7,8 @@
 // Lines. Any run of the characters #0, LF and CR ends a line; the line comes
 // without them and the next starts at the first other character, so blank
 // lines never reach the caller. ReadLine returns false at the end of the
-// stream; the characters gathered until then still form the line.
+// stream; the characters gathered until then still form the line. A UTF-8
+// byte-order mark at the start of what the reader reads is skipped.
 //
 // Columns (ReadField), from the parse position within the current line, with
 // the file's quote Q, field delimiter D and record delimiter R:
@@ -61,6 +62,10 @@ class TvomCsvLineReader {
   bool InLine() const { return parse_ < line_.size(); }
   // Makes `line` the current line, parsed from its start.
   void SetLine(const String& line);
+  // The lines from the read position to the end of the stream, as ReadLine
+  // would give them (the current one not counted). The reader and the
+  // stream stay where they were.
+  Int64 CountLinesAhead();
   // Parses the current line again from its start.
   void RestartLine() {
     parse_ = 0;

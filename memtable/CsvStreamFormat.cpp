@@ -37,6 +37,8 @@ constexpr const char* kCsvFileVersion = "251";
 constexpr const char* SvomCsvNoDeltas = "Saving deltas is supported only in binary format.";
 constexpr const char* SvomCsvUnknownFieldType = "Unknown field type (%s) in CSV file. (%s)";
 constexpr const char* SvomCsvInvalidFieldSize = "Invalid field size (%d) in CSV file. (%s)";
+constexpr const char* SvomCsvTooLarge =
+    "Not enough memory: %d records of %d bytes each need %d MB, and there are %d MB.";
 
 // Output is collected and handed to the stream in blocks of about this size.
 constexpr std::size_t kWriteBlock = 64 * 1024;
@@ -620,12 +622,14 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
     lineIsCurrent = false;
     if (reader_->Line().empty()) break;
     if (!reserved) {
+      reserved = true;
+      const Int64 records = CheckRecordsFit(table, limit);
       // Room for about as many records as the stream has lines like the
       // first, so that the store's list is not copied over and over as it
       // grows (only an estimate: the list still grows past it).
       // A short first line must not make it ask for gigabytes.
-      reserved = true;
       Int64 estimate = stream_size_ / static_cast<Int64>(reader_->Line().size() + 2);
+      estimate = std::min(estimate, records);
       if (limit > 0) estimate = std::min<Int64>(estimate, limit);
       estimate = std::min<Int64>(estimate, kMaxReservedRecords);
       table->Store().ReserveRecords(table->Store().RecordCount() + static_cast<Integer>(estimate));
@@ -686,6 +690,29 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
     }
     table->SetLoadCount(table->LoadCount() + 1);
   }
+}
+
+Int64 TvomCustomCSVStreamFormat::CheckRecordsFit(TvomCustomMemTable* table, Integer limit) {
+  // A record takes its declared size whatever its values hold, so a small
+  // file may declare wide fields and rows enough to ask for more memory
+  // than there is; the load would die of it half-way, every time.
+  const Int64 recordBytes = std::max<Integer>(table->Store().RecordSize(), 1);
+  const Int64 memory = LoadMemoryLimit();
+  auto capped = [limit](Int64 records) {
+    return limit > 0 ? std::min<Int64>(records, limit) : records;
+  };
+  // Most files cannot hold that many records whatever their lines are: a
+  // written line has at least a delimiter between its columns and a break.
+  const bool written = def_fields_ >= 0 && quote_ != '\0';
+  const Int64 shortestLine = (written ? std::max<Integer>(def_fields_ - 1, 1) : 1) + 1;
+  Int64 records = capped(stream_size_ / shortestLine + 1);
+  if (records <= memory / recordBytes) return records;
+  records = capped(1 + reader_->CountLinesAhead());
+  if (records <= memory / recordBytes) return records;
+  constexpr Int64 kMB = Int64{1} << 20;
+  throw EOutOfMemory(Format(SvomCsvTooLarge, records, recordBytes,
+                            records / kMB * recordBytes + records % kMB * recordBytes / kMB,
+                            memory / kMB));
 }
 
 void TvomCustomCSVStreamFormat::AfterLoad(TvomCustomMemTable* table) {

@@ -147,6 +147,10 @@ class TvomCustomCSVStreamFormat : public TvomCustomStreamFormat {
   void LoadFieldLine(TvomCustomMemTable* table, const String& line, const String& firstColumn);
   void LoadIndexLine(TvomCustomMemTable* table, const String& line);
   void ReportLoadProgress(TvomCustomMemTable* table, Integer fills);
+  // Refuses (EOutOfMemory) a load whose records, the current line's and
+  // those of the lines after it (at most `limit` when positive), cannot fit
+  // in LoadMemoryLimit() at the table's record size. Returns the records.
+  Int64 CheckRecordsFit(TvomCustomMemTable* table, Integer limit);
 
   char quote_ = '"';
   char field_delimiter_ = ',';

@@ -72,7 +72,8 @@ class TReplacementFile {
     if (fd_ < 0)
       throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason(errno));
     path_ = name.data();
-    stream_ = std::make_unique<THandleStream>(fd_);
+    // Failed writes name the file the user knows, not the temporary one.
+    stream_ = std::make_unique<THandleStream>(fd_, fileName);
   }
   ~TReplacementFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -97,18 +98,34 @@ class TReplacementFile {
       mode = 0666 & ~mask;
     }
     ::fchmod(fd_, mode);
-    if (::fsync(fd_) != 0)
-      throw EWriteError("Cannot write file \"" + file_name_ + "\". " + SystemReason(errno));
+    // A file system that allocates late reports a full disk only here.
+    if (::fsync(fd_) != 0) throw EWriteError(WriteErrorText(file_name_, errno));
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closed != 0)
-      throw EWriteError("Cannot write file \"" + file_name_ + "\". " + SystemReason(errno));
+    if (closed != 0) throw EWriteError(WriteErrorText(file_name_, errno));
     if (::rename(path_.c_str(), target_.c_str()) != 0)
       throw EMemTableError(Format(SvomCannotRename, path_, file_name_, SystemReason(errno)));
     committed_ = true;
+    SyncFolder();
   }
 
  private:
+  // The rename lives in the folder's entries: until they reach the disk, a
+  // power cut may bring back the old file, or leave none at all.
+  void SyncFolder() const {
+    String folder = ExtractFilePath(target_);
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // a folder we may not read: its entries are the system's to write
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; that is no failure of ours.
+    if (synced != 0 && error != EINVAL && error != ENOTSUP && error != EROFS)
+      throw EWriteError("\"" + file_name_ +
+                        "\" was written, but its folder could not be: " + SystemReason(error));
+  }
+
   String file_name_;
   String target_;
   String path_;

@@ -1,7 +1,13 @@
 // memtable/StreamFormat.cpp
 #include "memtable/StreamFormat.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <limits>
 
 #include "memtable/MemTable.h"
 #include "platform/data/Field.h"
@@ -32,7 +38,27 @@ class TStepRunner {
   std::exception_ptr error_;
 };
 
+std::atomic<Int64> load_memory_limit{0};
+
 }  // namespace
+
+Int64 LoadMemoryLimit() {
+  if (const Int64 set = load_memory_limit.load(std::memory_order_relaxed); set > 0) return set;
+  Int64 memory = std::numeric_limits<Int64>::max();
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && pageSize > 0) memory = static_cast<Int64>(pages) * pageSize;
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      memory = std::min(memory, static_cast<Int64>(limit.rlim_cur));
+  }
+  return memory;
+}
+
+Int64 SetLoadMemoryLimit(Int64 bytes) {
+  return load_memory_limit.exchange(std::max<Int64>(bytes, 0), std::memory_order_relaxed);
+}
 
 TvomCustomStreamFormat::TvomCustomStreamFormat(TComponent* owner) : TComponent(owner) {}
 

@@ -137,6 +137,14 @@ using TvomStreamFlagAppend = TvomStreamFlagsAppend;
 using TvomStreamFlagFieldKind = TvomStreamFlagsFieldKind;
 using TvomStreamFlagFromStart = TvomStreamFlagsFromStart;
 
+// The most memory a load may plan to fill with records: the machine's
+// memory, or less where the process is limited (address space, data size).
+// A load whose records, at their declared size, cannot fit is refused
+// before it takes any. SetLoadMemoryLimit puts another figure in its place
+// (0: the machine's again) and returns the previous setting.
+Int64 LoadMemoryLimit();
+Int64 SetLoadMemoryLimit(Int64 bytes);
+
 // Whether a load-field step runs before the stream's definitions are read
 // (from BeforeLoad) or after them (from Load).
 enum TvomDetermineLoadFieldsSituation : Byte { dlfBeforeLoad, dlfAfterLoadDef };

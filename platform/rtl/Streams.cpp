@@ -70,7 +70,7 @@ void TStream::WriteBuffer(const void* buffer, Int64 count) {
   const Byte* in = static_cast<const Byte*>(buffer);
   while (count > 0) {
     const Int64 n = Write(in, count);
-    if (n <= 0) throw EWriteError("Stream write error");
+    if (n <= 0) throw EWriteError(WriteFailure());
     in += n;
     count -= n;
   }
@@ -93,7 +93,23 @@ Int64 TStream::CopyFrom(TStream* source, Int64 count) {
   return total;
 }
 
+String TStream::WriteFailure() const {
+  return "Stream write error";
+}
+
 // ---- THandleStream ----
+
+String WriteErrorText(const String& fileName, int error) {
+  const String file = fileName.empty() ? String("the file") : "\"" + fileName + "\"";
+  if (error == ENOSPC || error == EDQUOT)
+    return "The disk is full: " + file + " cannot be written" +
+           (error == EDQUOT ? String(" (the disk quota is used up).") : String("."));
+  return "Cannot write " + file + ": " + SystemReason(error) + ".";
+}
+
+String THandleStream::WriteFailure() const {
+  return write_error_ != 0 ? WriteErrorText(file_name_, write_error_) : TStream::WriteFailure();
+}
 
 Int64 THandleStream::Read(void* buffer, Int64 count) {
   if (count <= 0) return 0;
@@ -108,8 +124,14 @@ Int64 THandleStream::Write(const void* buffer, Int64 count) {
   if (count <= 0) return 0;
   for (;;) {
     const ssize_t n = ::write(handle_, buffer, static_cast<std::size_t>(count));
-    if (n >= 0) return n;
-    if (errno != EINTR) return 0;
+    if (n >= 0) {
+      write_error_ = 0;
+      return n;
+    }
+    if (errno != EINTR) {
+      write_error_ = errno;
+      return 0;
+    }
   }
 }
 
@@ -146,8 +168,7 @@ String NativeFileName(const String& fileName, bool creating);
 
 }  // namespace
 
-TFileStream::TFileStream(const String& fileName, Word mode)
-    : THandleStream(-1), file_name_(fileName) {
+TFileStream::TFileStream(const String& fileName, Word mode) : THandleStream(-1, fileName) {
   const bool creating = (mode & fmCreate) == fmCreate;
   const Word access =
       creating ? static_cast<Word>(fmOpenReadWrite) : static_cast<Word>(mode & 0x0003);

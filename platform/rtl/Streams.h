@@ -7,11 +7,13 @@
 // Positions and sizes are 64-bit byte counts. Read and Write move as many
 // bytes as they can and return that count; ReadBuffer and WriteBuffer insist
 // on the whole count and raise EReadError "Stream read error" or EWriteError
-// "Stream write error" otherwise.
+// otherwise ("Stream write error", or for a file what the system said, a
+// full disk in those words).
 //
 // Threads: a stream object is used by one thread at a time.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -59,23 +61,32 @@ class TStream : public TObject {
   // Reads exactly `count` bytes, or raises EReadError "Stream read error"
   // (the bytes that could be read have been consumed then).
   void ReadBuffer(void* buffer, Int64 count);
-  // Writes exactly `count` bytes, or raises EWriteError "Stream write error".
+  // Writes exactly `count` bytes, or raises EWriteError with WriteFailure().
   void WriteBuffer(const void* buffer, Int64 count);
 
   // Copies `count` bytes from the source's position to this stream's position.
   // A count of 0 copies the whole source from its beginning. Returns the count
   // copied; a source that ends early raises EReadError.
   Int64 CopyFrom(TStream* source, Int64 count);
+
+ protected:
+  // Why the last Write wrote nothing, in the words WriteBuffer raises:
+  // "Stream write error" unless the stream knows better.
+  virtual String WriteFailure() const;
 };
 
-// A stream over an open file descriptor, which it does not own.
+// A stream over an open file descriptor, which it does not own. A failed
+// write names the file `fileName` (when given) and the system's reason; a
+// full disk is said to be one, since that is what the user can mend.
 class THandleStream : public TStream {
   ZORVET_CLASS_NAME(THandleStream)
 
  public:
-  explicit THandleStream(int handle) : handle_(handle) {}
+  explicit THandleStream(int handle, String fileName = String())
+      : handle_(handle), file_name_(std::move(fileName)) {}
 
   int Handle() const { return handle_; }
+  const String& FileName() const { return file_name_; }
   Int64 Read(void* buffer, Int64 count) override;
   Int64 Write(const void* buffer, Int64 count) override;
   Int64 Seek(Int64 offset, Word origin) override;
@@ -83,8 +94,18 @@ class THandleStream : public TStream {
   void SetSize(Int64 size) override;
 
  protected:
+  String WriteFailure() const override;
+
   int handle_;
+  String file_name_;
+  // The system's error number of the last write that failed, 0 when none.
+  int write_error_ = 0;
 };
+
+// How a failed write of the file `fileName` (empty: a file without a name)
+// with the system's error number `error` is told: "The disk is full ..."
+// for a full disk or an exhausted quota, else the system's reason.
+String WriteErrorText(const String& fileName, int error);
 
 // A stream over a named file, drive form ("D:\dir\a.txt") or native form
 // ("/home/u/a.txt"). The file is closed when the stream is destroyed.
@@ -103,11 +124,6 @@ class TFileStream : public THandleStream {
  public:
   TFileStream(const String& fileName, Word mode);
   ~TFileStream() override;
-
-  const String& FileName() const { return file_name_; }
-
- private:
-  String file_name_;
 };
 
 // A stream over a growable block held in `Storage` (a byte vector or a

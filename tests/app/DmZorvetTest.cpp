@@ -1,5 +1,8 @@
 // The data module's components and settings, the catalogue file at open and
 // close, the lock, and the small routines.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/CatalogueLock.h"
@@ -8,10 +11,12 @@
 #include "catalog/VolumeInformation.h"
 #include "memtable/BinaryStreamFormat.h"
 #include "memtable/CsvStreamFormat.h"
+#include "memtable/StreamFormat.h"
 #include "platform/controls/ImageLists.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/ImageList.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -258,6 +263,131 @@ TEST_F(DataModuleTest, AFailedSaveIsReportedAndLeavesNoFileBehind) {
   EXPECT_TRUE(std::filesystem::is_directory(catalogue_ + "/Zorvet.stbl"));
   for (const auto& entry : std::filesystem::directory_iterator(catalogue_))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(DataModuleTest, AFullDiskIsReportedAsOneAndLeavesTheCatalogueAsItWas) {
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  const auto saved = SavedCatalogue({"a.txt"});
+  OpenModule();
+  // The save's new file is swapped for /dev/full, which refuses every write
+  // as a full disk does, once the format has made it empty.
+  TStream* target = nullptr;
+  module_->MTDir->OnSave = [&](TDataSet*, TvomMemTableStorageType, TStream* stream) {
+    target = stream;
+  };
+  module_->CSV->OnBeforeSave = [&](TObject*) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    ::dup2(full, dynamic_cast<THandleStream&>(*target).Handle());
+    ::close(full);
+  };
+  const String failure = module_->SaveCatalogue();
+  EXPECT_NE(failure.find("The disk is full: \"" + module_->CatalogueFile() + "\""), String::npos)
+      << failure;
+  EXPECT_EQ(drive_test::ReadFile(file), saved);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue_), {}), 1);
+}
+
+TEST_F(DataModuleTest, ACatalogueBeginningWithAByteOrderMarkLoads) {
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  const auto saved = SavedCatalogue({"Docs/a.txt"});
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      << "\xEF\xBB\xBF" << std::string(saved.begin(), saved.end());
+  OpenModule();
+  EXPECT_EQ(module_->LoadProblem(), "");
+  EXPECT_EQ(module_->MTDir->RecordCount(), 3);
+  EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
+  // Written back as Zorvet writes it, without the mark.
+  ASSERT_EQ(module_->SaveCatalogue(), "");
+  EXPECT_EQ(drive_test::ReadFile(file), saved);
+}
+
+// A load that runs out of memory is no reason to fail every start.
+TEST_F(DataModuleTest, ALoadThatRunsOutOfMemoryCountsAsDamage) {
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  const auto saved = SavedCatalogue({"a.txt"});
+  module_ = std::make_unique<TDmZorvet>(nullptr, catalogue_);
+  module_->SetWindow(&window_);
+  module_->MTDir->OnLoadRecord = [](TDataSet*, bool&) { throw std::bad_alloc(); };
+  {
+    TDialogScript dialogs;
+    dialogs.Expect("not enough memory", mrOk);
+    module_->LList->Items()->FindItem("dir")->Open();
+  }
+  EXPECT_TRUE(module_->MTDir->Active());
+  EXPECT_EQ(module_->MTDir->RecordCount(), 0);
+  EXPECT_EQ(drive_test::ReadFile(file + ".damaged"), saved);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Some 2 MB a record whatever it holds: 250 text fields of 8192 bytes.
+TEST_F(DataModuleTest, ACatalogueWhoseRecordsCannotFitIsRefusedBeforeItIsLoaded) {
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  std::string text = "\"@@FILE VERSION@@\",\"251\"\r\n\"@@TABLEDEF START@@\"\r\n";
+  std::string header;
+  for (int i = 0; i < 250; ++i) {
+    const std::string name = "T" + std::to_string(i);
+    text += "\"" + name + "=String,8192,\"\"" + name + "\"\",\"\"\"\",8192,Data,\"\"\"\"\"\r\n";
+    header += "\"" + name + "\",";
+  }
+  text += "\"@@TABLEDEF END@@\"\r\n" + header + "\r\n";
+  for (int i = 0; i < 100; ++i) text += std::string(250, ',') + "\r\n";
+  std::ofstream(file, std::ios::binary) << text;
+  // As a machine of 64 MB would have it; the file asks for some 200 MB.
+  const Int64 previous = SetLoadMemoryLimit(Int64{64} << 20);
+  TScopeExit restore([&] { SetLoadMemoryLimit(previous); });
+  {
+    TDialogScript dialogs;
+    dialogs.Expect("Not enough memory", mrOk);
+    OpenModule();
+  }
+  EXPECT_EQ(module_->MTDir->RecordCount(), 0);
+  EXPECT_EQ(module_->MTDir->FieldCount(), 17);
+  EXPECT_EQ(drive_test::ReadFile(file + ".damaged").size(), text.size());
+}
+
+TEST_F(DataModuleTest, ASaveRemovesWhatSavesCutShortLeftAndNothingElse) {
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  const std::vector<std::string> stale = {"Zorvet.stbl.tmpAb12Cd", "Zorvet.stbl.tmp000000"};
+  const std::vector<std::string> kept = {"Zorvet.stbl.tmpAb12C", "Zorvet.stbl.tmp-b12Cd",
+                                         "Other.stbl.tmpAb12Cd", "Zorvet.stbl.damaged"};
+  for (const auto& name : stale) std::ofstream(catalogue_ + "/" + name) << "half a save";
+  for (const auto& name : kept) std::ofstream(catalogue_ + "/" + name) << "not ours";
+  std::filesystem::create_directory(catalogue_ + "/Zorvet.stbl.tmpFolder");
+  OpenModule();
+  ASSERT_EQ(module_->SaveCatalogue(), "");
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(catalogue_ + "/" + name));
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(catalogue_ + "/" + name));
+  EXPECT_TRUE(std::filesystem::is_directory(catalogue_ + "/Zorvet.stbl.tmpFolder"));
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  // Those of a catalogue that is a link lie beside the file it names.
+  const std::string elsewhere = temp_.MakeFolder("elsewhere");
+  std::filesystem::rename(file, elsewhere + "/Real.stbl");
+  std::filesystem::create_symlink(elsewhere + "/Real.stbl", file);
+  std::ofstream(elsewhere + "/Real.stbl.tmpXy34Zw") << "half a save";
+  module_->RemoveStaleSaves();
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/Real.stbl.tmpXy34Zw"));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere + "/Real.stbl"));
+}
+
+TEST_F(DataModuleTest, AReadOnlyCatalogueIsNeverWrittenAndChangesAreOwned) {
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  const auto saved = SavedCatalogue({"a.txt"});
+  std::filesystem::last_write_time(
+      file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto stamp = std::filesystem::last_write_time(file);
+  OpenModule();
+  module_->SetReadOnly(true);
+  // Nothing changed: closing says nothing and writes nothing.
+  EXPECT_EQ(module_->SaveCatalogue(), "");
+  EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
+  // A change cannot be kept, and closing says so rather than lose it quietly.
+  EXPECT_EQ(module_->DeleteDisk("1A2B:3C4D"), 2);
+  const String problem = module_->SaveCatalogue();
+  EXPECT_NE(problem.find("cannot be saved"), String::npos) << problem;
+  EXPECT_EQ(drive_test::ReadFile(file), saved);
+  EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
 }
 
 TEST(CatalogueLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {

@@ -1,6 +1,7 @@
 // The program's start: every module it needs, in its order, and threads'
 // calls reaching the main thread through the message loop.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/Thread.h"
 #include "platform/win/Message.h"
+#include "tests/app/MainWindowSupport.h"
 #include "ui/PickButton.h"
 #include "ui/Placemnt.h"
 #include "ui/ZxCursors.h"
@@ -97,6 +99,80 @@ TEST_F(StartupTest, AThreadsCallRunsWhenTheLoopGoesIdle) {
   worker.join();
   UnwireSynchronize();
   EXPECT_TRUE(ranInLoop);
+}
+
+TEST_F(MainWindowTest, AStartRemovesWhatSavesCutShortLeftBesideTheCatalogue) {
+  std::ofstream(CatalogueFile() + ".tmpQ1w2E3") << "half a save";
+  std::ofstream(CatalogueFile() + ".keep") << "not ours";
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(CatalogueFile() + ".tmpQ1w2E3"));
+  EXPECT_TRUE(std::filesystem::exists(CatalogueFile() + ".keep"));
+  EXPECT_FALSE(Module().ReadOnly());
+}
+
+// A folder its user cannot write (as read-only media are to everyone);
+// root writes everywhere, so these run as the user nobody (CMakeLists.txt).
+class ReadOnlyCatalogueUnprivileged : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into every folder";
+  }
+  void TearDown() override {
+    std::filesystem::permissions(catalogue_, std::filesystem::perms::owner_all);
+  }
+  void MakeReadOnly() {
+    std::filesystem::permissions(
+        catalogue_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+};
+
+TEST_F(ReadOnlyCatalogueUnprivileged, TheLockIsNotNeededAndSaysWhy) {
+  MakeReadOnly();
+  TCatalogueLock lock;
+  ASSERT_TRUE(lock.Acquire(catalogue_));
+  EXPECT_TRUE(lock.ReadOnly());
+  EXPECT_FALSE(lock.Held());
+  EXPECT_NE(lock.Error().find("cannot be written"), String::npos) << lock.Error();
+  EXPECT_FALSE(std::filesystem::exists(CatalogueFile() + ".lock"));
+}
+
+TEST_F(ReadOnlyCatalogueUnprivileged, TheCatalogueOpensToBrowseAndIsNeverWritten) {
+  MapDisc(MakeDisc("disc"));
+  Start();
+  PickDrive();
+  PressScan();
+  Close();
+  std::ofstream(CatalogueFile() + ".tmpQ1w2E3") << "half a save";
+  const auto saved = drive_test::ReadFile(CatalogueFile());
+  MakeReadOnly();
+  {
+    TDialogScript dialogs;
+    dialogs.Expect("cannot be saved", mrOk);
+    TMnFrm& w = Start();
+    EXPECT_TRUE(w.Visible());
+  }
+  EXPECT_TRUE(Module().ReadOnly());
+  EXPECT_GT(Window().DBTree->Items()->Count(), 0);
+  EXPECT_EQ(Module().MTDir->RecordCount(), 9);
+  // Closing untouched asks nothing.
+  Close();
+  EXPECT_EQ(drive_test::ReadFile(CatalogueFile()), saved);
+
+  // A change cannot be saved: closing says so before it is lost.
+  {
+    TDialogScript dialogs;
+    dialogs.Expect("cannot be saved", mrOk);
+    Start();
+  }
+  Module().DeleteDisk("1A2B:3C4D");
+  {
+    TDialogScript dialogs;
+    dialogs.Expect("Close Zorvet anyway?", mrYes);
+    Close();
+    EXPECT_NE(dialogs.Seen.at(0).Text.find("cannot be saved"), String::npos);
+  }
+  EXPECT_EQ(drive_test::ReadFile(CatalogueFile()), saved);
+  EXPECT_TRUE(std::filesystem::exists(CatalogueFile() + ".tmpQ1w2E3"));
 }
 
 }  // namespace

@@ -223,6 +223,22 @@ TEST_F(CsvFormatTest, BlankLinesAndAMissingFinalBreakAreFine) {
   EXPECT_EQ((std::vector<String>{"x", "y"}), Column(*t, "A"));
 }
 
+TEST_F(CsvFormatTest, AByteOrderMarkBeforeTheFileIsSkippedAndNotWrittenBack) {
+  auto t = MakeTable({{"Name", ftString, 10}, {"Count", ftInteger}});
+  AddTextRow(*t, {"\xEF\xBB\xBFkept", "7"});
+  const String bytes = SavedBytes(*t, csv);
+  auto u = MakeTable({{"Other", ftInteger}});
+  LoadBytes(*u, csv, "\xEF\xBB\xBF" + bytes);
+  ASSERT_EQ(2, u->FieldCount());
+  // Only the mark before the file goes: one inside a value is text.
+  EXPECT_EQ((std::vector<String>{"\xEF\xBB\xBFkept"}), Column(*u, "Name"));
+  EXPECT_EQ(bytes, SavedBytes(*u, csv));
+  // Without definitions the header names the first column all the same.
+  auto v = MakeTable({{"A", ftString, 5}});
+  LoadBytes(*v, csv, "\xEF\xBB\xBF\"A\",\r\n\"x\",\r\n");
+  EXPECT_EQ((std::vector<String>{"x"}), Column(*v, "A"));
+}
+
 TEST_F(CsvFormatTest, UnterminatedQuoteEndsWithItsLine) {
   auto t = MakeTable({{"A", ftString, 10}, {"B", ftString, 10}});
   LoadBytes(*t, csv, "\"A\",\"B\"\r\n\"a\",\"open,\"\"x\r\n\"c\",\"d\"\r\n");
@@ -352,6 +368,48 @@ TEST_F(CsvFormatTest, HugeFieldSizeInAFileIsRefused) {
                 "START@@\"\r\n\"X=String,2000000000,\"\"X\"\",\"\"\"\",1,Data,\"\"\"\"\"\r\n"),
       EMemTableError);
   EXPECT_TRUE(TableAtRest(*t));
+}
+
+// A file of 250 text fields of 8192 bytes and `rows` rows of nulls: a few
+// hundred bytes a row, some 2 MB a record.
+String WideFile(int rows) {
+  String bytes = "\"@@TABLEDEF START@@\"\r\n";
+  String header;
+  for (int i = 0; i < 250; ++i) {
+    const String name = "F" + IntToStr(i);
+    bytes += "\"" + name + "=String,8192,\"\"" + name + "\"\",\"\"\"\",8192,Data,\"\"\"\"\"\r\n";
+    header += "\"" + name + "\",";
+  }
+  bytes += "\"@@TABLEDEF END@@\"\r\n" + header + "\r\n";
+  for (int i = 0; i < rows; ++i) bytes += String(250, ',') + "\r\n";
+  return bytes;
+}
+
+TEST_F(CsvFormatTest, RecordsThatCannotFitInMemoryAreRefusedBeforeAnyIsMade) {
+  struct TLimit {
+    Int64 previous = SetLoadMemoryLimit(Int64{64} << 20);
+    ~TLimit() { SetLoadMemoryLimit(previous); }
+  } limit;
+  auto t = MakeTable({{"A", ftString, 5}});
+  // 100 records need some 200 MB.
+  try {
+    LoadBytes(*t, csv, WideFile(100));
+    FAIL() << "loaded " << t->RecordCount() << " records";
+  } catch (const EOutOfMemory& e) {
+    EXPECT_NE(e.Message().find("100 records"), String::npos) << e.Message();
+  }
+  EXPECT_EQ(0, t->RecordCount());
+  EXPECT_TRUE(TableAtRest(*t));
+  // 20 fit: the count is of the lines there are, not of those the bytes could hold.
+  LoadBytes(*t, csv, WideFile(20));
+  EXPECT_EQ(20, t->RecordCount());
+  // So do long lines of a narrower table, far fewer than short ones would be.
+  auto u = MakeTable({{"A", ftString, 8192}, {"B", ftString, 8192}});
+  String rows = "\"A\",\"B\",\r\n";
+  for (int i = 0; i < 100; ++i) rows += "\"" + String(8000, 'a') + "\",\"b\",\r\n";
+  SetLoadMemoryLimit(Int64{4} << 20);
+  LoadBytes(*u, csv, rows);
+  EXPECT_EQ(100, u->RecordCount());
 }
 
 TEST_F(CsvFormatTest, SavingWithEveryRecordFilteredOutWritesOnlyTheHeader) {

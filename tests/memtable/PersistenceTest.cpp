@@ -3,9 +3,13 @@
 // Saving and loading through files, the persistent file, and the
 // maintenance operations: EmptyTable, CheckPoint and PackTable.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "ChangedTable.h"
@@ -13,6 +17,32 @@
 #include "platform/rtl/FileServices.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The folders synced so far, as the test program's own fsync saw them.
+std::mutex synced_mutex;
+std::vector<fs::path> synced_folders;
+
+std::vector<fs::path> SyncedFolders() {
+  std::lock_guard<std::mutex> hold(synced_mutex);
+  return synced_folders;
+}
+
+}  // namespace
+
+// This program's fsync stands in for the C library's (the engine's calls
+// bind to it), notes the folders it is asked to sync and syncs as that does.
+extern "C" int fsync(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::error_code error;
+    const fs::path folder = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    std::lock_guard<std::mutex> hold(synced_mutex);
+    synced_folders.push_back(folder);
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -95,6 +125,18 @@ TEST_F(MemTableFiles, SavingReplacesAnExistingFileEntirely) {
   table->SaveToFile(Path("t.txt"));
   EXPECT_EQ(Read(Path("t.txt")), "Id|Name\n1|a\n");
   EXPECT_EQ(Files(), (std::vector<String>{"t.txt"}));
+}
+
+// Until the folder's entries reach the disk, a power cut may undo the
+// rename that replaced the file.
+TEST_F(MemTableFiles, TheFolderIsSyncedOnceTheNewFileIsInPlace) {
+  Write(Path("t.txt"), "old\n");
+  auto table = People({{1, "a"}});
+  const std::size_t before = SyncedFolders().size();
+  table->SaveToFile(Path("t.txt"));
+  const std::vector<fs::path> synced = SyncedFolders();
+  ASSERT_EQ(synced.size(), before + 1);
+  EXPECT_TRUE(fs::equivalent(synced.back(), dir_));
 }
 
 TEST_F(MemTableFiles, AppendWritesAfterTheOldBytes) {

@@ -113,6 +113,28 @@ TEST(FileStream, MissingFileNamesFileAndReason) {
   EXPECT_THROW(TFileStream(dir.File("no/such/dir/x"), fmCreate), EFCreateError);
 }
 
+// /dev/full refuses every write as a full disk does.
+TEST(FileStream, AFullDiskIsSaidToBeOneAndNamesTheFile) {
+  auto message = [](TStream& stream) {
+    try {
+      stream.WriteBuffer("catalogue", 9);
+    } catch (const EWriteError& e) {
+      return e.Message();
+    }
+    return String("no error");
+  };
+  TFileStream full("/dev/full", fmOpenWrite | fmShareDenyNone);
+  EXPECT_EQ(message(full), "The disk is full: \"/dev/full\" cannot be written.");
+  // A stream over a descriptor says it for the name it was given, or without one.
+  THandleStream named(full.Handle(), "/home/u/Zorvet.stbl");
+  EXPECT_EQ(message(named), "The disk is full: \"/home/u/Zorvet.stbl\" cannot be written.");
+  THandleStream nameless(full.Handle());
+  EXPECT_EQ(message(nameless), "The disk is full: the file cannot be written.");
+  // Other failures give the system's reason.
+  TFileStream reading("/dev/null", fmOpenRead);
+  EXPECT_EQ(message(reading), "Cannot write \"/dev/null\": Bad file descriptor.");
+}
+
 TEST(FileStream, DrivePathsGoThroughTheDriveMapping) {
   TempFolder dir;
   TDrivePathResolver previous = SetDrivePathResolver([&](const String& drive_path, String& native) {
