@@ -23,7 +23,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format ccache
   xorriso udftools
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-  libsdl2-dev xvfb xauth
+  libsdl2-dev libx11-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
 )
 

@@ -2,16 +2,16 @@
 #include "platform/display/SdlDisplay.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/display/SdlKeys.h"
+#include "platform/display/SdlX11.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Clipboard.h"
@@ -131,33 +131,12 @@ namespace {
 
 // SDL falls back to a screen in memory when there is no display; nobody
 // would see it, so that counts as no display unless asked for by name.
-// When the X server goes away, Xlib's default handler calls exit(), whose
-// exit handlers (SDL_Quit among them) call into the dead connection and wait
-// on it for ever, burning a core. Nothing can be shown any more: say so and
-// end at once. Xlib is SDL's, loaded by it; it is reached by name so that
-// the display needs no X headers.
-int DisplayLost(void*) {
-  static const char text[] = "Zorvet: the connection to the display was lost.\n";
-  [[maybe_unused]] const auto written = write(STDERR_FILENO, text, sizeof text - 1);
-  _exit(1);
-}
-
-void EndWhenTheDisplayIsLost() {
-  if (String(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "x11") return;
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!xlib) return;
-  using THandler = int (*)(void*);
-  if (auto set = reinterpret_cast<THandler (*)(THandler)>(dlsym(xlib, "XSetIOErrorHandler")))
-    set(DisplayLost);
-  dlclose(xlib);
-}
-
 bool OpenVideo() {
   // A request to end the program (SIGINT, SIGTERM, the session ending) comes
   // as SDL_QUIT; a window's close button stays that window's own business.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  EndWhenTheDisplayIsLost();
+  sdl_x11::InstallHandlers();
   const String driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -168,6 +147,10 @@ bool OpenVideo() {
 }
 
 }  // namespace
+
+void TSdlDisplay::SetOnDisplayLost(std::function<void()> action) {
+  sdl_x11::SetDisplayLostAction(std::move(action));
+}
 
 bool TSdlDisplay::Available() {
   // The answer keeps the video open (SDL counts the openings): closing and

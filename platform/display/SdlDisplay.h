@@ -31,6 +31,7 @@
 // messages (the wait wakes up).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,12 @@ class TSdlDisplay : public TDisplay {
   // Whether a display can be opened at all (for the tests and the program's
   // message when there is none).
   static bool Available();
+
+  // What to do when the connection to the display is lost, just before the
+  // process ends (it cannot go on without a screen): keep what the user did.
+  // The action must not touch the display. An error the display reports
+  // about a single request (a window gone meanwhile) is logged and passed.
+  static void SetOnDisplayLost(std::function<void()> action);
 
   TWindowSystem& System() { return *system_; }
   int Scale() const { return scale_; }
