@@ -555,10 +555,15 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
       break;
     case SDL_QUIT:
       // The program is asked to end: its top-level windows are closed as if
-      // by their close buttons, so a main window saves what it must. A window
-      // disabled under a modal dialog is left to the dialog's answer.
+      // by their close buttons, so a main window saves what it must. A modal
+      // dialog is closed first (its cancel answer), and the windows disabled
+      // under it after: their close waits in the queue behind the dialog's,
+      // so it comes once the dialog's loop has ended and they are enabled.
       for (const auto& [hwnd, shown] : shown_)
         if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+          PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      for (const auto& [hwnd, shown] : shown_)
+        if (!GetWindow(hwnd, GW_OWNER) && !IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
           PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
     default:
