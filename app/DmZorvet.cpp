@@ -311,6 +311,9 @@ String TDmZorvet::SaveCatalogue() {
            "to save this catalogue.";
   if (!MTDir->Active()) return String();
   try {
+    // An edit typed and confirmed but not yet posted (the comment of a disk,
+    // before another node was picked) is part of what the user did.
+    if (MTDir->State() == dsEdit || MTDir->State() == dsInsert) MTDir->Post();
     MTDir->PackTable();
     MTDir->SaveToFile(CatalogueFile());
   } catch (const Exception& e) {

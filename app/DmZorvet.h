@@ -167,7 +167,8 @@ class TDmZorvet : public TDataModule {
   // The catalogue file's full name.
   String CatalogueFile() const;
   // Packs and saves the catalogue table (when active) through its default
-  // format, replacing the file only once all was written. Returns an empty
+  // format, replacing the file only once all was written; an edit not yet
+  // posted is posted first. Returns an empty
   // text on success, else why it failed.
   String SaveCatalogue();
   // What happened to a catalogue file that could not be read at open

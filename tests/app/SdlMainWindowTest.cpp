@@ -253,4 +253,29 @@ TEST_F(SdlMainWindowTest, AskedToEndWhileADialogIsOpenTheProgramClosesAndSaves) 
   EXPECT_NE(SavedCatalogue(), "");
 }
 
+TEST_F(SdlMainWindowTest, ACommentConfirmedWithEnterIsSavedWhenTheWindowCloses) {
+  StartAndScanHoliday();
+  if (HasFatalFailure() || IsSkipped()) return;
+  Click(window_->Panel3->WindowHandle(), window_->DBEdit1->BoundsRect());
+  ASSERT_TRUE(window_->DBEdit1->Focused());
+  for (const char* text : {"summer", "2005"}) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowId();
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  ASSERT_EQ(window_->DBEdit1->Text(), "summer2005");
+  // The desktop's close button, with nothing else clicked first.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = WindowId();
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  Settle();
+  EXPECT_FALSE(IsWindowVisible(window_->WindowHandle()));
+  EXPECT_NE(SavedCatalogue().find("summer2005"), std::string::npos);
+}
+
 }  // namespace
