@@ -2,9 +2,12 @@
 #include "platform/display/SdlDisplay.h"
 
 #include <SDL.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -98,19 +101,43 @@ SDL_Cursor* PictureCursor(const TCursorShape& shape, int scale) {
 
 }  // namespace
 
-// The model's clock and sleep: SDL's ticks, and SDL's event wait, which
-// also brings the screen up to date first and translates what arrives.
+// The model's clock and sleep: SDL's ticks, and a wait for the X server's
+// input, which also brings the screen up to date first and translates what
+// arrives. The wait is ours, not SDL's: while SDL waits, each event it reads
+// makes it send a wake-up event, on a second connection, to its newest
+// window, and that is often a menu, tooltip or message box about to close.
+// The server may read the close first; the event then goes to a window that
+// no longer exists, which the server refuses (ending the program, before
+// there was a handler for it). Waking the wait is ours as well, with a
+// descriptor that other threads write to; SDL's wait serves only where
+// there is no X connection to watch.
 class TSdlDisplay::TEvents : public TEventSource {
  public:
-  TEvents(TSdlDisplay& display) : display_(display) {}
+  TEvents(TSdlDisplay& display)
+      : display_(display), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~TEvents() override {
+    if (wake_ >= 0) close(wake_);
+  }
+  TEvents(const TEvents&) = delete;
+  TEvents& operator=(const TEvents&) = delete;
+
   DWORD Now() override { return SDL_GetTicks(); }
   bool Wait(DWORD timeout) override {
     display_.Update();
+    SDL_PumpEvents();
+    const int limit =
+        timeout == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeout, INT_MAX));
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        sdl_x11::WaitForInput(display_.AnyWindow(), wake_, limit)) {
+      if (wake_ >= 0) {
+        std::uint64_t woken = 0;
+        [[maybe_unused]] const auto read_ = read(wake_, &woken, sizeof woken);
+      }
+      display_.HandlePending();
+      return true;
+    }
     SDL_Event e;
-    const int got =
-        timeout == INFINITE
-            ? SDL_WaitEvent(&e)
-            : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<DWORD>(timeout, INT_MAX)));
+    const int got = limit < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, limit);
     if (got) {
       display_.Handle(e);
       display_.HandlePending();
@@ -118,6 +145,10 @@ class TSdlDisplay::TEvents : public TEventSource {
     return true;
   }
   void Wake() override {
+    if (wake_ >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto written = write(wake_, &one, sizeof one);
+    }
     SDL_Event e{};
     e.type = display_.wakeEvent_;
     SDL_PushEvent(&e);
@@ -125,6 +156,7 @@ class TSdlDisplay::TEvents : public TEventSource {
 
  private:
   TSdlDisplay& display_;
+  int wake_;
 };
 
 namespace {
@@ -297,6 +329,12 @@ RECT TSdlDisplay::LastCopied(HWND topLevel) const {
 SDL_Window* TSdlDisplay::WindowOf(HWND topLevel) const {
   auto it = shown_.find(topLevel);
   return it == shown_.end() ? nullptr : it->second.window;
+}
+
+SDL_Window* TSdlDisplay::AnyWindow() const {
+  for (const auto& [hwnd, s] : shown_)
+    if (s.window) return s.window;
+  return nullptr;
 }
 
 HWND TSdlDisplay::WindowOfId(unsigned id) const {

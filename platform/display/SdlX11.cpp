@@ -2,7 +2,9 @@
 #include "platform/display/SdlX11.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -71,6 +73,20 @@ void SetDisplayLostAction(std::function<void()> action) {
 
 long PassedErrors() {
   return passed.load();
+}
+
+bool WaitForInput(SDL_Window* window, int wakeFd, int timeoutMs) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  XFlush(display);
+  pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  // A signal (SIGTERM: SDL turns it into its quit event) ends the wait too.
+  poll(watched, wakeFd >= 0 ? 2 : 1, timeoutMs);
+  return true;
 }
 
 }  // namespace sdl_x11

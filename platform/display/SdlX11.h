@@ -17,6 +17,8 @@
 
 #include <functional>
 
+struct SDL_Window;
+
 namespace sdl_x11 {
 
 // Installs both handlers when SDL's video runs on X11 (nothing otherwise).
@@ -29,5 +31,12 @@ void SetDisplayLostAction(std::function<void()> action);
 
 // How many protocol errors the handler has logged and let pass.
 long PassedErrors();
+
+// Sleeps until SDL's X connection has input for the program, `wakeFd` can
+// be read, or `timeoutMs` milliseconds have passed (-1: no limit), with
+// `window`'s connection. False at once, without waiting, when `window` is
+// not on X11: the caller waits through SDL then.
+// REQUIRES: everything Xlib had queued handed to SDL (SDL_PumpEvents).
+bool WaitForInput(SDL_Window* window, int wakeFd, int timeoutMs);
 
 }  // namespace sdl_x11

@@ -7,11 +7,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "demo/DemoWindow.h"
 #include "platform/display/SdlDisplay.h"
+#include "platform/win/Message.h"
 #include "platform/win/Paint.h"
+#include "platform/win/Timer.h"
 #include "platform/win/Window.h"
 #include "tests/display/SdlTestSupport.h"
 
@@ -75,6 +80,65 @@ TEST_F(SdlXErrorTest, AnEventSentToAGoneWindowIsLoggedAndTheProgramGoesOn) {
   display_->Pump();
   EXPECT_GT(display_->Screenshot(demo_).Width(), 0);
   EXPECT_NE(display_->WindowOf(demo_), nullptr);
+}
+
+// Counts SDL's wake-up events reaching the program's windows.
+struct TWakeUps {
+  Atom atom = 0;
+  int count = 0;
+};
+
+int CountWakeUp(void* data, SDL_Event* e) {
+  auto* wakeUps = static_cast<TWakeUps*>(data);
+  if (e->type == SDL_SYSWMEVENT && e->syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x = e->syswm.msg->msg.x11.event;
+    if (x.type == ClientMessage && x.xclient.message_type == wakeUps->atom) ++wakeUps->count;
+  }
+  return 1;
+}
+
+TEST_F(SdlXErrorTest, TheLoopsWaitSendsNoEventsToItsOwnWindows) {
+  // A wait that sends an event to one of the program's windows whenever the
+  // server's input wakes it races that window's close: the event may reach
+  // the server after the window is gone. Another client makes the server
+  // send input while the loop sleeps between its timers.
+  TWakeUps wakeUps;
+  wakeUps.atom = XInternAtom(x_, "_SDL_WAKEUP", False);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(CountWakeUp, &wakeUps);
+  Display* other = XOpenDisplay(DisplayString(x_));
+  ASSERT_NE(other, nullptr);
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    while (!stop) {
+      XEvent e{};
+      e.xexpose.type = Expose;
+      e.xexpose.window = own_;
+      e.xexpose.width = 4;
+      e.xexpose.height = 4;
+      XSendEvent(other, own_, False, ExposureMask, &e);
+      XFlush(other);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  int ticks = 0;
+  HWND timer = AllocateUtilityWindow([&](HWND hwnd, UINT msg, WPARAM id, LPARAM) -> LRESULT {
+    if (msg == WM_TIMER && ++ticks == 20) {
+      KillTimer(hwnd, id);
+      PostQuitMessage(0);
+    }
+    return 0;
+  });
+  SetTimer(timer, 1, 20);
+  display_->Run();
+  stop = true;
+  sender.join();
+  XCloseDisplay(other);
+  DeallocateUtilityWindow(timer);
+  SDL_DelEventWatch(CountWakeUp, &wakeUps);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  EXPECT_EQ(ticks, 20);
+  EXPECT_EQ(wakeUps.count, 0);
 }
 
 }  // namespace
