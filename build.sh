@@ -5,8 +5,9 @@
 #                      (gcc, gcc sanitized, clang), then run each fuzzer (file readers, filter parsers)
 #                      for $FUZZ_SECONDS (default 30) seconds
 #   ./build.sh build   install what is missing and build the normal tree only
-#   ./build.sh run     install what is missing, build, copy the program (zorvet) into run/ and
-#                      start it there (it needs a display: DISPLAY or WAYLAND_DISPLAY)
+#   ./build.sh run     check for a display (DISPLAY or WAYLAND_DISPLAY), install what is
+#                      missing, build the program (zorvet, and zorvet_demo), copy it into run/
+#                      and start it there
 #   ./build.sh tsan    build the suite under ThreadSanitizer in build-tsan and run it (slow; not
 #                      part of test)
 # $JOBS (default: every core) is the number of compile jobs and of tests run at once.
@@ -23,7 +24,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format ccache
   xorriso udftools
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
-  libsdl2-dev xvfb xauth
+  libsdl2-dev libx11-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
 )
 
@@ -48,11 +49,15 @@ install_missing() {
 export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=1
 LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-configure_and_build() { # dir, extra cmake args...
+configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVET_WERROR=ON \
     "${LAUNCHER[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+}
+
+configure_and_build() { # dir, extra cmake args...
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }
 
 run_suite() { # dir
@@ -92,15 +97,19 @@ case "$cmd" in
     configure_and_build "$ROOT/build"
     ;;
   run)
-    install_missing
-    configure_and_build "$ROOT/build"
+    # Said before anything is installed or built, rather than after.
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
       echo "No display: run this on a desktop, or under a virtual one: xvfb-run -a $0 run" >&2
       exit 1
     fi
-    # The program runs from run/, so the catalogue it keeps beside itself
-    # (Zorvet.stbl) survives rebuilds. The demonstration program
+    install_missing
+    # Only the program and what it needs; the tests, benchmarks and stand-ins
+    # are for `build` and `test`. The demonstration program
     # (build/zorvet_demo) is built too, for trying the display by hand.
+    configure "$ROOT/build"
+    cmake --build "$ROOT/build" -j "$JOBS" --target zorvet zorvet_demo
+    # The program runs from run/, so the catalogue it keeps beside itself
+    # (Zorvet.stbl) survives rebuilds.
     mkdir -p "$ROOT/run"
     cp "$ROOT/build/zorvet" "$ROOT/run/"
     cd "$ROOT/run"

@@ -339,6 +339,9 @@ String TDmZorvet::SaveCatalogue() {
   // one of ours that failed has removed its own, so what is left is stale.
   TScopeExit tidy([this] { RemoveStaleSaves(); });
   try {
+    // An edit typed and confirmed but not yet posted (the comment of a disk,
+    // before another node was picked) is part of what the user did.
+    if (MTDir->State() == dsEdit || MTDir->State() == dsInsert) MTDir->Post();
     MTDir->PackTable();
     MTDir->SaveToFile(CatalogueFile());
   } catch (const Exception& e) {

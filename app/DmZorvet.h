@@ -172,9 +172,13 @@ class TDmZorvet : public TDataModule {
   // The catalogue file's full name.
   String CatalogueFile() const;
   // Packs and saves the catalogue table (when active) through its default
-  // format, replacing the file only once all was written. Returns an empty
+  // format, replacing the file only once all was written; an edit not yet
+  // posted is posted first. Returns an empty
   // text on success, else why it failed.
   String SaveCatalogue();
+  // Whether a scan or a deletion is under way: the catalogue is then half
+  // changed, not one to save.
+  bool Busy() const { return busy_; }
   // What happened to a catalogue file that could not be read at open
   // (empty when nothing did); the message shown then.
   const String& LoadProblem() const { return load_problem_; }
@@ -261,6 +265,7 @@ class TDmZorvet : public TDataModule {
   // row it appended, with the row's id; rows whose store serial is above
   // `scan_serial_mark_` are this scan's.
   bool scanning_ = false;
+  bool busy_ = false;  // see Busy
   std::unordered_map<String, Cardinal> scan_folders_;
   Integer scan_serial_mark_ = 0;
   Integer scan_old_rows_ = 0;

@@ -296,6 +296,8 @@ void TDmZorvet::FindFileAfterExecute(TObject*) {
 String TDmZorvet::ScanDrive() {
   if (drive_root_.empty()) return "Please, select disk letter";
   if (serial_number_.empty()) return "No disk!";
+  busy_ = true;
+  TScopeExit idle([&] { busy_ = false; });
   TLStrItem* item = nullptr;
   if (LList->ItemRecordCount("dir", item) == -1 && item != nullptr) item->Open();
   if (MtFound->Active()) MtFound->EmptyTable();
@@ -548,6 +550,8 @@ void TDmZorvet::RemoveOldDiskRows() {
 
 Integer TDmZorvet::DeleteDisk(const String& serial) {
   if (!MTDir->Active()) return 0;
+  busy_ = true;
+  TScopeExit idle([&] { busy_ = false; });
   const bool inStep = FilesInStep();
   TField* sn = MTDir->FieldByName("SN");
   const Integer count = DeleteRowsWhere([&] { return SameText(sn->AsString(), serial); }, true);

@@ -79,6 +79,14 @@ TZorvetProgram::~TZorvetProgram() {
   lock_.Release();
 }
 
+String TZorvetProgram::SaveWhenIdle() {
+  if (!data_module_) return "nothing to save";
+  if (data_module_->Busy())
+    return "a scan or deletion was under way; the catalogue is left as last saved";
+  const String problem = data_module_->SaveCatalogue();
+  return problem.empty() ? "the catalogue was saved" : problem;
+}
+
 bool TZorvetProgram::Start() {
   if (!lock_.Acquire(folder_)) {
     MessageDlg(lock_.Error(), mtError, TMsgDlgButtons{mbOK});

@@ -62,6 +62,11 @@ class TZorvetProgram {
   // folder that cannot be written opens read-only, after a message.
   bool Start();
 
+  // Saves the catalogue unless a scan or a deletion is under way (for when
+  // the program must end at once: the display is gone). Returns what was
+  // done, in words for the terminal.
+  String SaveWhenIdle();
+
   TDmZorvet* DataModule() const { return data_module_; }
   TMnFrm* MainForm() const { return main_form_; }
   const TCatalogueLock& Lock() const { return lock_; }

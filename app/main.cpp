@@ -10,6 +10,7 @@
 #include "platform/display/SdlDisplay.h"
 #include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/Drives.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   int code = 0;
   try {
     TZorvetProgram program;
+    // Without its display the program cannot go on, nor ask anything: what
+    // was scanned since the last save is kept at once, unless a scan or
+    // deletion is half done.
+    TSdlDisplay::SetOnDisplayLost(
+        [&program] { std::fprintf(stderr, "Zorvet: %s.\n", program.SaveWhenIdle().c_str()); });
+    TScopeExit forget([] { TSdlDisplay::SetOnDisplayLost(nullptr); });
     if (program.Start())
       Application->Run();
     else

@@ -2,16 +2,19 @@
 #include "platform/display/SdlDisplay.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/display/SdlKeys.h"
+#include "platform/display/SdlX11.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/win/Clipboard.h"
@@ -98,19 +101,43 @@ SDL_Cursor* PictureCursor(const TCursorShape& shape, int scale) {
 
 }  // namespace
 
-// The model's clock and sleep: SDL's ticks, and SDL's event wait, which
-// also brings the screen up to date first and translates what arrives.
+// The model's clock and sleep: SDL's ticks, and a wait for the X server's
+// input, which also brings the screen up to date first and translates what
+// arrives. The wait is ours, not SDL's: while SDL waits, each event it reads
+// makes it send a wake-up event, on a second connection, to its newest
+// window, and that is often a menu, tooltip or message box about to close.
+// The server may read the close first; the event then goes to a window that
+// no longer exists, which the server refuses (ending the program, before
+// there was a handler for it). Waking the wait is ours as well, with a
+// descriptor that other threads write to; SDL's wait serves only where
+// there is no X connection to watch.
 class TSdlDisplay::TEvents : public TEventSource {
  public:
-  TEvents(TSdlDisplay& display) : display_(display) {}
+  TEvents(TSdlDisplay& display)
+      : display_(display), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~TEvents() override {
+    if (wake_ >= 0) close(wake_);
+  }
+  TEvents(const TEvents&) = delete;
+  TEvents& operator=(const TEvents&) = delete;
+
   DWORD Now() override { return SDL_GetTicks(); }
   bool Wait(DWORD timeout) override {
     display_.Update();
+    SDL_PumpEvents();
+    const int limit =
+        timeout == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(timeout, INT_MAX));
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        sdl_x11::WaitForInput(display_.AnyWindow(), wake_, limit)) {
+      if (wake_ >= 0) {
+        std::uint64_t woken = 0;
+        [[maybe_unused]] const auto read_ = read(wake_, &woken, sizeof woken);
+      }
+      display_.HandlePending();
+      return true;
+    }
     SDL_Event e;
-    const int got =
-        timeout == INFINITE
-            ? SDL_WaitEvent(&e)
-            : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<DWORD>(timeout, INT_MAX)));
+    const int got = limit < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, limit);
     if (got) {
       display_.Handle(e);
       display_.HandlePending();
@@ -118,6 +145,10 @@ class TSdlDisplay::TEvents : public TEventSource {
     return true;
   }
   void Wake() override {
+    if (wake_ >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto written = write(wake_, &one, sizeof one);
+    }
     SDL_Event e{};
     e.type = display_.wakeEvent_;
     SDL_PushEvent(&e);
@@ -125,39 +156,19 @@ class TSdlDisplay::TEvents : public TEventSource {
 
  private:
   TSdlDisplay& display_;
+  int wake_;
 };
 
 namespace {
 
 // SDL falls back to a screen in memory when there is no display; nobody
 // would see it, so that counts as no display unless asked for by name.
-// When the X server goes away, Xlib's default handler calls exit(), whose
-// exit handlers (SDL_Quit among them) call into the dead connection and wait
-// on it for ever, burning a core. Nothing can be shown any more: say so and
-// end at once. Xlib is SDL's, loaded by it; it is reached by name so that
-// the display needs no X headers.
-int DisplayLost(void*) {
-  static const char text[] = "Zorvet: the connection to the display was lost.\n";
-  [[maybe_unused]] const auto written = write(STDERR_FILENO, text, sizeof text - 1);
-  _exit(1);
-}
-
-void EndWhenTheDisplayIsLost() {
-  if (String(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "x11") return;
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!xlib) return;
-  using THandler = int (*)(void*);
-  if (auto set = reinterpret_cast<THandler (*)(THandler)>(dlsym(xlib, "XSetIOErrorHandler")))
-    set(DisplayLost);
-  dlclose(xlib);
-}
-
 bool OpenVideo() {
   // A request to end the program (SIGINT, SIGTERM, the session ending) comes
   // as SDL_QUIT; a window's close button stays that window's own business.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  EndWhenTheDisplayIsLost();
+  sdl_x11::InstallHandlers();
   const String driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -168,6 +179,10 @@ bool OpenVideo() {
 }
 
 }  // namespace
+
+void TSdlDisplay::SetOnDisplayLost(std::function<void()> action) {
+  sdl_x11::SetDisplayLostAction(std::move(action));
+}
 
 bool TSdlDisplay::Available() {
   // The answer keeps the video open (SDL counts the openings): closing and
@@ -314,6 +329,12 @@ RECT TSdlDisplay::LastCopied(HWND topLevel) const {
 SDL_Window* TSdlDisplay::WindowOf(HWND topLevel) const {
   auto it = shown_.find(topLevel);
   return it == shown_.end() ? nullptr : it->second.window;
+}
+
+SDL_Window* TSdlDisplay::AnyWindow() const {
+  for (const auto& [hwnd, s] : shown_)
+    if (s.window) return s.window;
+  return nullptr;
 }
 
 HWND TSdlDisplay::WindowOfId(unsigned id) const {
@@ -572,10 +593,15 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
       break;
     case SDL_QUIT:
       // The program is asked to end: its top-level windows are closed as if
-      // by their close buttons, so a main window saves what it must. A window
-      // disabled under a modal dialog is left to the dialog's answer.
+      // by their close buttons, so a main window saves what it must. A modal
+      // dialog is closed first (its cancel answer), and the windows disabled
+      // under it after: their close waits in the queue behind the dialog's,
+      // so it comes once the dialog's loop has ended and they are enabled.
       for (const auto& [hwnd, shown] : shown_)
         if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+          PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      for (const auto& [hwnd, shown] : shown_)
+        if (!GetWindow(hwnd, GW_OWNER) && !IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
           PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
     default:

@@ -20,8 +20,9 @@
 // others.
 //
 // Time: the model's clock is SDL's millisecond clock and an empty queue
-// sleeps in SDL_WaitEventTimeout until the next timer is due or an event
-// arrives, so an idle program uses no processor time.
+// sleeps until the next timer is due or the X server has input for the
+// program (in SDL_WaitEventTimeout where there is no X connection), so an
+// idle program uses no processor time.
 //
 // A high-DPI screen scales every window by a whole factor (nearest pixel),
 // so drawing stays crisp and pixel-exact: `ZORVET_SCALE` chooses it, else
@@ -31,6 +32,7 @@
 // messages (the wait wakes up).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +62,12 @@ class TSdlDisplay : public TDisplay {
   // Whether a display can be opened at all (for the tests and the program's
   // message when there is none).
   static bool Available();
+
+  // What to do when the connection to the display is lost, just before the
+  // process ends (it cannot go on without a screen): keep what the user did.
+  // The action must not touch the display. An error the display reports
+  // about a single request (a window gone meanwhile) is logged and passed.
+  static void SetOnDisplayLost(std::function<void()> action);
 
   TWindowSystem& System() { return *system_; }
   int Scale() const { return scale_; }
@@ -111,6 +119,9 @@ class TSdlDisplay : public TDisplay {
   // Translates one SDL event into the model's input or window changes.
   void Handle(const SDL_Event& e);
   HWND WindowOfId(unsigned id) const;
+  // One of the desktop's windows shown (nullptr when none), for reaching
+  // SDL's connection to the desktop.
+  SDL_Window* AnyWindow() const;
   // The screen rectangle a window's desktop window shows.
   static RECT ShownRect(HWND hwnd, bool decorated);
   void Show(HWND hwnd);

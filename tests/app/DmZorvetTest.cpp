@@ -158,6 +158,22 @@ TEST_F(DataModuleTest, TheCatalogueReloadsAndSavesByteForByte) {
   EXPECT_EQ(drive_test::ReadFile(file), first);
 }
 
+TEST_F(DataModuleTest, AnEditNotYetPostedIsSavedWithTheCatalogue) {
+  const std::string disc = temp_.MakeFolder("disc");
+  temp_.Write("disc/a.txt", "abc");
+  MapDisc(disc);
+  OpenModule();
+  ASSERT_EQ(Scan(), "");
+  TvomMemTable* dir = module_->MTDir;
+  dir->First();
+  dir->Edit();
+  dir->FieldByName("Comment")->SetAsString("summer 2005");
+  ASSERT_EQ(module_->SaveCatalogue(), "");
+  EXPECT_EQ(dir->State(), dsBrowse);
+  const auto saved = drive_test::ReadFile(catalogue_ + "/Zorvet.stbl");
+  EXPECT_NE(std::string(saved.begin(), saved.end()).find("summer 2005"), std::string::npos);
+}
+
 TEST_F(DataModuleTest, ADamagedCatalogueIsMovedAsideAndAnEmptyOneStarts) {
   const std::string file = catalogue_ + "/Zorvet.stbl";
   // A catalogue cut off inside its field definitions.

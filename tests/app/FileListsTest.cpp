@@ -28,6 +28,9 @@ TEST(NamePattern, MatchesAsTheSearchCutsIt) {
       {"ab*b", "AB", true},  // a later piece may overlap the first
       {"*.txt", "A.TXT.BAK", true},
       {"*.txt", "A.DOC", false},
+      {"holiday*.jpg", "HOLIDAY1.JPG", true},
+      {"holiday*.jpg", "MY HOLIDAY.JPG", false},
+      {"holiday?.*", "HOLIDAY1.JPG", false},  // "?" is no wildcard: it stands for itself
       {"a**b", "AXB", true},
       {"a**b", "AX", false},
       {"a*", "A", true},

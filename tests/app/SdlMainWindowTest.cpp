@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "app/DmZorvet.h"
 #include "app/MnFrm.h"
@@ -19,6 +24,7 @@
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DBCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/ListView.h"
@@ -28,6 +34,7 @@
 #include "platform/display/SdlDisplay.h"
 #include "platform/win/Drives.h"
 #include "platform/win/Png.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "tests/display/SdlTestSupport.h"
 #include "tests/win/DriveTestSupport.h"
@@ -102,6 +109,22 @@ class SdlMainWindowTest : public testing::Test {
     Settle();
   }
 
+  // Starts the program on the catalogue of the run folder and shows its window.
+  void Start() {
+    program_ = std::make_unique<TZorvetProgram>(RunFolder());
+    ASSERT_TRUE(program_->Start());
+    window_ = program_->MainForm();
+    window_->Show();
+    Settle();
+    ASSERT_NE(display_->WindowOf(window_->WindowHandle()), nullptr);
+  }
+  std::string RunFolder() { return temp_.MakeFolder("run"); }
+  // The catalogue file as saved (empty when there is none).
+  std::string SavedCatalogue() {
+    std::ifstream in(RunFolder() + "/Zorvet.stbl", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   // Starts the program with a disc "HOLIDAY" (readme.txt, Photos/beach.jpg)
   // mapped as drive R: and scans it as a user does: the drive picked in the
   // list with a click and the keys, then the scan button pressed.
@@ -120,12 +143,8 @@ class SdlMainWindowTest : public testing::Test {
     drives_ = std::make_unique<drive_test::DrivesVariable>(
         "R=" + disc + ":cdrom:size=700M:serial=1A2B3C4D:image=" + image);
 
-    program_ = std::make_unique<TZorvetProgram>(temp_.MakeFolder("run"));
-    ASSERT_TRUE(program_->Start());
-    window_ = program_->MainForm();
-    window_->Show();
-    Settle();
-    ASSERT_NE(display_->WindowOf(window_->WindowHandle()), nullptr);
+    Start();
+    if (HasFatalFailure()) return;
 
     Click(window_->Panel2->WindowHandle(), window_->ComboDriv->BoundsRect());
     Key(SDLK_DOWN, SDL_SCANCODE_DOWN);
@@ -214,6 +233,49 @@ TEST_F(SdlMainWindowTest, TheFileListInEachViewStyleAndTheSearchResults) {
   Settle();
   EXPECT_EQ(window_->ListFound->Items()->Count(), 1);
   ExpectScreenLike("sdl-search-results.png");
+}
+
+TEST_F(SdlMainWindowTest, AskedToEndWhileADialogIsOpenTheProgramClosesAndSaves) {
+  Start();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(SavedCatalogue(), "");
+  // A real dialog on the screen, and the request to end (what logging out
+  // sends too) arriving while it waits for its answer.
+  SetDialogResponder(nullptr);
+  std::raise(SIGTERM);
+  const Integer answer = MessageDlg("Delete CD from Zorvet?", mtConfirmation, mbOKCancel);
+  EXPECT_EQ(answer, mrCancel) << "the dialog ends as its close button ends it";
+  // Then the main window closes as its close button closes it: saved, gone.
+  display_->Pump();
+  EXPECT_FALSE(IsWindowVisible(window_->WindowHandle()));
+  MSG quit;
+  EXPECT_TRUE(PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+  EXPECT_NE(SavedCatalogue(), "");
+}
+
+TEST_F(SdlMainWindowTest, ACommentConfirmedWithEnterIsSavedWhenTheWindowCloses) {
+  StartAndScanHoliday();
+  if (HasFatalFailure() || IsSkipped()) return;
+  Click(window_->Panel3->WindowHandle(), window_->DBEdit1->BoundsRect());
+  ASSERT_TRUE(window_->DBEdit1->Focused());
+  for (const char* text : {"summer", "2005"}) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowId();
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  ASSERT_EQ(window_->DBEdit1->Text(), "summer2005");
+  // The desktop's close button, with nothing else clicked first.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = WindowId();
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  Settle();
+  EXPECT_FALSE(IsWindowVisible(window_->WindowHandle()));
+  EXPECT_NE(SavedCatalogue().find("summer2005"), std::string::npos);
 }
 
 }  // namespace
