@@ -128,7 +128,13 @@ class SdlLostDisplayTest : public testing::Test {
                      {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + (temp_ / "config"),
                       "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "ZORVET_DRIVES="},
                      temp_ / "zorvet.log");
+    // A loaded machine can take a moment between the server naming its
+    // display and taking connections.
     Display* x = XOpenDisplay(display_.c_str());
+    for (int i = 0; i < 100 && x == nullptr; ++i) {
+      std::this_thread::sleep_for(100ms);
+      x = XOpenDisplay(display_.c_str());
+    }
     ASSERT_NE(x, nullptr);
     bool shown = false;
     for (int i = 0; i < 300 && !shown; ++i) {
