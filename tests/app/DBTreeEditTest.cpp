@@ -665,6 +665,9 @@ TEST_F(DBTreeEdit, DeletingALargeSubtreeDeletesItsRecordsInOneGo) {
   EXPECT_EQ(Rows(table), "1:1:Disk A 2:1:Keep 17:12:F17 :12:file");
   EXPECT_TRUE(IndexHolds(tree->DBNodes()));
   EXPECT_EQ(tree->DBNodes()->Count(), 3);
+  // The handlers see this test's variables: not the tree's end.
+  tree->OnDeletion = nullptr;
+  tree->OnDBAction = nullptr;
 }
 
 // The window going with its form takes every node: the index lets them go
@@ -679,6 +682,7 @@ TEST_F(DBTreeEdit, ClosingTheFormLetsTheIndexGoAtOnce) {
   EXPECT_FALSE(tree->HandleAllocated());
   EXPECT_EQ(tree->DBNodes()->Count(), 0);
   EXPECT_EQ(table_->RecordCount(), 4);
+  tree->OnDeletion = nullptr;
 }
 
 TEST_F(DBTreeEdit, TheDeleteKeyAsksFirst) {
