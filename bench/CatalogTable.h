@@ -297,15 +297,16 @@ inline void PrintRatios(const std::vector<RatioSpec>& ratios) {
   }
 }
 
-// The row counts to run: "--rows=10000,100000" (taken out of argv), else
-// 10,000 and 100,000.
-inline std::vector<std::size_t> RowCounts(int& argc, char** argv) {
+// The counts given as "<flag>10000,100000" (the flag ends in "="; taken out
+// of argv), else `defaults`.
+inline std::vector<std::size_t> CountsOf(int& argc, char** argv, const std::string& flag,
+                                         std::vector<std::size_t> defaults) {
   std::vector<std::size_t> counts;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("--rows=", 0) == 0) {
-      for (std::size_t at = 7; at < arg.size();) {
+    if (arg.rfind(flag, 0) == 0) {
+      for (std::size_t at = flag.size(); at < arg.size();) {
         std::size_t end = arg.find(',', at);
         if (end == std::string::npos) end = arg.size();
         counts.push_back(std::stoul(arg.substr(at, end - at)));
@@ -316,8 +317,13 @@ inline std::vector<std::size_t> RowCounts(int& argc, char** argv) {
     }
   }
   argc = kept;
-  if (counts.empty()) counts = {10000, 100000};
-  return counts;
+  return counts.empty() ? defaults : counts;
+}
+
+// The row counts to run: "--rows=10000,100000" (taken out of argv), else
+// 10,000 and 100,000.
+inline std::vector<std::size_t> RowCounts(int& argc, char** argv) {
+  return CountsOf(argc, argv, "--rows=", {10000, 100000});
 }
 
 // Runs the benchmarks registered for `counts` and prints the ratios.

@@ -348,17 +348,46 @@ bool TslDBTreeNodes::Insert(TslDBTreeNode* node) {
 }
 
 void TslDBTreeNodes::Remove(TslDBTreeNode* node) {
+  if (batch_) {
+    Vacate(node);
+    return;
+  }
   const auto index = static_cast<std::size_t>(node->sort_index_);
   node->sort_index_ = -1;
   if (!node->has_int_key_) --other_keys_;
-  if (batch_) {
-    list_[index] = nullptr;
-    return;
-  }
   list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(index));
   int_keys_.erase(int_keys_.begin() + static_cast<std::ptrdiff_t>(index));
   for (std::size_t i = index; i < list_.size(); ++i)
     list_[i]->sort_index_ = static_cast<Integer>(i);
+}
+
+void TslDBTreeNodes::Vacate(TslDBTreeNode* node) {
+  const auto index = static_cast<std::size_t>(node->sort_index_);
+  node->sort_index_ = -1;
+  if (!node->has_int_key_) --other_keys_;
+  list_[index] = nullptr;
+  first_hole_ = std::min(first_hole_, index);
+}
+
+void TslDBTreeNodes::CloseHoles() {
+  std::size_t kept = std::min(first_hole_, list_.size());
+  first_hole_ = static_cast<std::size_t>(-1);
+  for (std::size_t i = kept; i < list_.size(); ++i) {
+    if (!list_[i]) continue;
+    list_[kept] = list_[i];
+    int_keys_[kept] = int_keys_[i];
+    list_[kept]->sort_index_ = static_cast<Integer>(kept);
+    ++kept;
+  }
+  list_.resize(kept);
+  int_keys_.resize(kept);
+}
+
+void TslDBTreeNodes::RemoveNodes(const std::vector<TslDBTreeNode*>& nodes) {
+  for (TslDBTreeNode* node : nodes)
+    if (node->index_ == this && node->sort_index_ >= 0) Vacate(node);
+  // Inside a prune the holes stay until it ends: it walks the index by position.
+  if (!batch_) CloseHoles();
 }
 
 void TslDBTreeNodes::Clear() {
@@ -367,6 +396,7 @@ void TslDBTreeNodes::Clear() {
   list_.clear();
   int_keys_.clear();
   other_keys_ = 0;
+  first_hole_ = static_cast<std::size_t>(-1);
 }
 
 void TslDBTreeNodes::Prefetch(Integer position) const {
@@ -398,16 +428,7 @@ void TslDBTreeNodes::PruneUnrefreshedNodes() {
   batch_ = true;
   TScopeExit close([this] {
     batch_ = false;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list_.size(); ++i) {
-      if (!list_[i]) continue;
-      list_[kept] = list_[i];
-      int_keys_[kept] = int_keys_[i];
-      list_[kept]->sort_index_ = static_cast<Integer>(kept);
-      ++kept;
-    }
-    list_.resize(kept);
-    int_keys_.resize(kept);
+    CloseHoles();
   });
   // A node whose record remains does not go with a parent whose record
   // went: it moves to the top level, where a build from nothing puts a
@@ -1148,6 +1169,10 @@ void TslDBTreeView::KeepNodeFonts() {
 
 void TslDBTreeView::Dispatch(TMessage& message) {
   if (message.Msg == CM_FONTCHANGED) KeepNodeFonts();
+  // The window going (with its parent, not through DestroyWnd) takes every
+  // item, and each node with it: the index is let go at once rather than
+  // renumbered after each node.
+  if (message.Msg == WM_DESTROY) index_->Clear();
   if (message.Msg == TVM_DELETEITEM) {
     DeleteItemWithRecords(message);
     return;

@@ -174,6 +174,10 @@ class TslDBTreeNodes {
   bool Insert(TslDBTreeNode* node);
   // Takes the node out by its position and renumbers the nodes after it.
   void Remove(TslDBTreeNode* node);
+  // Takes the nodes out (those outside the index are passed over) and
+  // renumbers the rest once, from the first place freed: a subtree that
+  // goes costs one pass over the index, not one per node.
+  void RemoveNodes(const std::vector<TslDBTreeNode*>& nodes);
   // Forgets every node (they stay in the tree, outside the index).
   void Clear();
   // Asks the memory for the node at `position`, if there is one, before it
@@ -199,6 +203,11 @@ class TslDBTreeNodes {
   // the first whose number is not below it, found by galloping from `near`
   // (past the end: from the last; below 0: a plain binary search).
   Integer IntKeyPosition(Int64 key, Integer near) const;
+  // Leaves the node's place empty (a hole) and the node outside.
+  void Vacate(TslDBTreeNode* node);
+  // Closes the holes left since the last close, renumbering the nodes after
+  // the first of them.
+  void CloseHoles();
 
   TslDBTreeView* tree_;
   std::vector<TslDBTreeNode*> list_;
@@ -210,6 +219,8 @@ class TslDBTreeNodes {
   bool destroying_ = false;
   // While pruning, removed nodes leave holes closed (and renumbered) once.
   bool batch_ = false;
+  // The first hole not yet closed (the count when there is none).
+  std::size_t first_hole_ = static_cast<std::size_t>(-1);
 };
 
 // The tree's data link: a visual link, so DisableControls silences it.
@@ -412,6 +423,13 @@ class TslDBTreeView : public TCustomslTreeView {
   void ItemInserted(TMessage& message);
   void ItemTextSet(const TMessage& message);
   void DeleteItemWithRecords(TMessage& message);
+  // Before the control deletes `item` (nullptr: every item) and reports
+  // its nodes one by one, the nodes going leave the index in one pass.
+  void TakeOutOfIndex(HTREEITEM item);
+  // Deletes the records of the keys (DeleteRecordForKey's work for each),
+  // many of them found in one walk over the dataset, and then follows the
+  // selected node once.
+  void DeleteRecordsForKeys(const std::vector<Variant>& keys);
   // Asks and loads for the deletion of `node` and its subtree, and lists
   // the keys whose records go, descendants before their ancestors.
   void PlanDeletion(TslDBTreeNode* node, std::vector<Variant>& keys);

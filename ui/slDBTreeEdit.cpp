@@ -9,12 +9,14 @@
 //
 // A write that would have to find a node's record first checks that it was
 // found: writing the current record instead would change some other row.
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
 
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataMessages.h"
+#include "platform/data/NumericFields.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
@@ -31,6 +33,10 @@ namespace {
 bool IsAutoIncrement(const TField* field) {
   return field->DataType() == ftAutoInc;
 }
+
+// How many records a deletion finds one locate each before it finds them
+// in one walk over the table instead.
+constexpr std::size_t kKeysForOneWalk = 8;
 
 [[noreturn]] void RaiseRecordMissing(const TTreeNode* node, const Variant& key) {
   throw EDatabaseError(Format("The record of the node \"%s\" (key %s) cannot be found",
@@ -429,28 +435,97 @@ void TslDBTreeView::PlanDeletion(TslDBTreeNode* node, std::vector<Variant>& keys
 }
 
 void TslDBTreeView::DeleteItemWithRecords(TMessage& message) {
-  if (!DeletesRecords()) {
-    TCustomslTreeView::Dispatch(message);
+  const auto item = reinterpret_cast<HTREEITEM>(message.LParam);
+  const HTREEITEM top = item == TVI_ROOT ? nullptr : item;
+  std::vector<Variant> keys;
+  if (DeletesRecords()) {
+    std::vector<TslDBTreeNode*> roots;
+    if (!top) {
+      for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNextSibling())
+        if (auto* node = dynamic_cast<TslDBTreeNode*>(n)) roots.push_back(node);
+    } else if (auto* node = dynamic_cast<TslDBTreeNode*>(GetNodeFromItem(top));
+               node && node->ItemId() == top) {
+      // (A moved node's old item goes with its node living on: no deletion.)
+      roots.push_back(node);
+    }
+    for (TslDBTreeNode* root : roots) {
+      // With smart loading the records below that have no node yet go too.
+      if (options_.Contains(trSmartRecordLoad) && list_field_) LoadChildren(root, true);
+      PlanDeletion(root, keys);
+    }
+  }
+  TakeOutOfIndex(top);
+  TCustomslTreeView::Dispatch(message);
+  DeleteRecordsForKeys(keys);
+}
+
+void TslDBTreeView::TakeOutOfIndex(HTREEITEM item) {
+  if (index_->Count() == 0 || !HandleAllocated()) return;
+  const HWND tv = Handle();
+  std::vector<HTREEITEM> pending;
+  if (item) {
+    pending.push_back(item);
+  } else {
+    for (HTREEITEM h = TreeView_GetRoot(tv); h; h = TreeView_GetNextSibling(tv, h))
+      pending.push_back(h);
+  }
+  std::vector<TslDBTreeNode*> going;
+  while (!pending.empty()) {
+    const HTREEITEM h = pending.back();
+    pending.pop_back();
+    // A moved node's old items go while the nodes live on in new ones.
+    auto* node = dynamic_cast<TslDBTreeNode*>(GetNodeFromItem(h));
+    if (!node || node->ItemId() != h) continue;
+    if (node->SortIndex() >= 0) going.push_back(node);
+    for (HTREEITEM c = TreeView_GetChild(tv, h); c; c = TreeView_GetNextSibling(tv, c))
+      pending.push_back(c);
+  }
+  index_->RemoveNodes(going);
+}
+
+void TslDBTreeView::DeleteRecordsForKeys(const std::vector<Variant>& keys) {
+  const auto isInteger = [](const Variant& key) {
+    const TVarType t = key.Type();
+    return t == varInteger || t == varSmallint || t == varInt64;
+  };
+  // A locate finds one record at the cost of a walk over the table at
+  // worst: a few keys are looked for one by one, more in one walk, which
+  // needs integer keys to look them up by number.
+  if (keys.size() < kKeysForOneWalk || !key_integer_field_ ||
+      !std::all_of(keys.begin(), keys.end(), isInteger)) {
+    for (const Variant& key : keys) DeleteRecordForKey(key);
     return;
   }
-  const auto item = reinterpret_cast<HTREEITEM>(message.LParam);
-  std::vector<TslDBTreeNode*> roots;
-  if (!item || item == TVI_ROOT) {
-    for (TTreeNode* n = Items()->GetFirstNode(); n; n = n->GetNextSibling())
-      if (auto* node = dynamic_cast<TslDBTreeNode*>(n)) roots.push_back(node);
-  } else if (auto* node = dynamic_cast<TslDBTreeNode*>(GetNodeFromItem(item));
-             node && node->ItemId() == item) {
-    // (A moved node's old item goes with its node living on: no deletion.)
-    roots.push_back(node);
+  if (!DeletesRecords()) return;
+  TDataSet* ds = link_->DataSet();
+  {
+    const auto busy = SetForScope(busy_, true);
+    TControlsOff controls(ds);
+    // One record per key, the first with it, as a locate finds it.
+    std::vector<std::pair<Int64, bool>> wanted;
+    wanted.reserve(keys.size());
+    for (const Variant& key : keys) wanted.emplace_back(key.AsInt64(), false);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::size_t left = wanted.size();
+    ds->First();
+    while (left > 0 && !ds->Eof()) {
+      Integer key;
+      if (key_integer_field_->GetValue(key)) {
+        const auto at =
+            std::lower_bound(wanted.begin(), wanted.end(), std::pair<Int64, bool>(key, false));
+        if (at != wanted.end() && at->first == key && !at->second) {
+          at->second = true;
+          --left;
+          // The next record becomes the current one.
+          ds->Delete();
+          continue;
+        }
+      }
+      ds->Next();
+    }
   }
-  std::vector<Variant> keys;
-  for (TslDBTreeNode* root : roots) {
-    // With smart loading the records below that have no node yet go too.
-    if (options_.Contains(trSmartRecordLoad) && list_field_) LoadChildren(root, true);
-    PlanDeletion(root, keys);
-  }
-  TCustomslTreeView::Dispatch(message);
-  for (const Variant& key : keys) DeleteRecordForKey(key);
+  if (TTreeNode* selected = Selected()) Change(selected);
 }
 
 void TslDBTreeView::DeleteRecordForKey(const Variant& key) {

@@ -37,6 +37,16 @@ void ShowImages() {
 
 // --- Nodes and the drag object ----------------------------------------------------
 
+TslTreeNode::~TslTreeNode() {
+  // Nodes of a subtree may go in any order: whichever of the dragged node
+  // and its ancestors goes first clears it, while the others still live.
+  const auto names = [this](const TTreeNode* node) {
+    return node && (node == this || node->HasAsParent(this));
+  };
+  if (names(drag_state.dragged)) drag_state.dragged = nullptr;
+  if (names(drag_state.dropTarget)) drag_state.dropTarget = nullptr;
+}
+
 void TslTreeNode::MoveTo(TTreeNode* destination, TNodeAttachMode mode) {
   if (mode != naAddChild && mode != naAddChildFirst) {
     TTreeNode::MoveTo(destination, mode);
@@ -164,6 +174,15 @@ void TCustomslTreeView::HandleDragMessage(TMessage& message) {
   bool accept = false;
   TTreeNode*& dragged = drag_state.dragged;
   TTreeNode*& target = drag_state.dropTarget;
+  // A drop or cancel ends the drag however it ends: a handler or a move
+  // that raises must not leave the node named for the next drag onto a tree.
+  const bool ends = kind == dmDragDrop || kind == dmDragCancel;
+  TScopeExit endDrag([&] {
+    if (!ends) return;
+    drag_over_ = false;
+    drag_state = TslDragState{};
+    if (HandleAllocated()) SetDropTarget(nullptr);
+  });
   switch (kind) {
     case dmDragEnter:
       drag_over_ = true;
@@ -246,13 +265,8 @@ void TCustomslTreeView::HandleDragMessage(TMessage& message) {
     }
   }
   TCustomTreeView::CMDrag(message);
-  if (kind == dmDragDrop || kind == dmDragCancel) {
-    dragged = nullptr;
-    drag_state.images = nullptr;
-    if (HandleAllocated()) SetDropTarget(nullptr);
-  } else if ((kind == dmDragMove || kind == dmDragLeave) && accept && message.Result == 0) {
+  if ((kind == dmDragMove || kind == dmDragLeave) && accept && message.Result == 0)
     message.Result = 1;
-  }
 }
 
 TTreeNode* TCustomslTreeView::DropDraggedNode(TTreeNode* dragged, TTreeNode* target, bool isCopy) {

@@ -48,6 +48,9 @@ class TslTreeNode : public TTreeNode {
 
  public:
   using TTreeNode::TTreeNode;
+  // A node that goes takes the drag's references to it and to its subtree
+  // along, so that no later drag message moves or reads a freed node.
+  ~TslTreeNode() override;
   // Child modes go through an empty placeholder child of the destination,
   // which the node then replaces; other modes move directly. Moving a node
   // under itself or one of its descendants raises EInvalidOperation and

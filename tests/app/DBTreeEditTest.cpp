@@ -595,6 +595,96 @@ TEST_F(DBTreeEdit, WithSmartLoadingADeletionReachesRecordsNotLoaded) {
   EXPECT_EQ(Rows(), "4:0:D 5:4:E");
 }
 
+// A table that counts the locates asked of it.
+class TCountingTable : public TvomMemTable {
+ public:
+  using TvomMemTable::TvomMemTable;
+  int Locates = 0;
+  bool Locate(const String& keyFields, const Variant& keyValues, TLocateOptions options) override {
+    ++Locates;
+    return TvomMemTable::Locate(keyFields, keyValues, options);
+  }
+};
+
+// Whether every indexed node's position is its place in the index and its
+// key can be found there.
+bool IndexHolds(const TslDBTreeNodes* index) {
+  for (Integer i = 0; i < index->Count(); ++i) {
+    const TslDBTreeNode* node = index->Node(i);
+    if (node->SortIndex() != i || index->FindNode(node->KeyValue()) != node) return false;
+  }
+  return true;
+}
+
+// A disk of twenty folders: its nodes leave the index together before any
+// of them goes, and its records are found in one walk, not a locate each.
+TEST_F(DBTreeEdit, DeletingALargeSubtreeDeletesItsRecordsInOneGo) {
+  auto* table = new TCountingTable(owner_.get());
+  table->FieldDefs()->Add("id", ftInteger);
+  table->FieldDefs()->Add("idparent", ftInteger);
+  table->FieldDefs()->Add("Name", ftString, 20);
+  table->FieldDefs()->Add("Note", ftString, 20);
+  table->Open();
+  // Disk 10 with folders 11..30 (each under the one five before, or the
+  // disk), a file row of folder 12 without a key, and disk 1 with folder 2.
+  std::vector<Row> rows = {{1, 1, "Disk A", Null()}, {2, 1, "Keep", Null()}};
+  rows.push_back({10, 10, "Disk B", Null()});
+  for (int id = 11; id <= 30; ++id)
+    rows.push_back({id, id <= 15 ? 10 : id - 5, "F" + std::to_string(id), Null()});
+  rows.push_back({Null(), 12, "file", Null()});
+  Fill(table, rows);
+  TslDBTreeView* tree = MakeTree(table, 260);
+  tree->OnDBAction = [&](TObject*, TslDBTreeNode* node, TslDBTreeNode*, TslDBTreeViewAction,
+                         bool& automatic) { automatic = node->KeyValue().AsInteger() != 17; };
+  int deletions = 0;
+  bool outAtOnce = true;
+  tree->OnDeletion = [&](TObject*, TTreeNode*) {
+    ++deletions;
+    const TslDBTreeNodes* index = tree->DBNodes();
+    for (int id = 10; id <= 30; ++id)
+      if (index->FindNode(id)) outAtOnce = false;
+    if (index->Count() != 2 || !IndexHolds(index)) outAtOnce = false;
+  };
+  Node(2, tree)->SetSelected(true);
+  table->Locates = 0;
+  Node(10, tree)->Delete();
+  EXPECT_EQ(deletions, 21);
+  EXPECT_TRUE(outAtOnce) << "a node of the subtree was still indexed while another went";
+  EXPECT_LE(table->Locates, 1) << "one locate at most, to follow the selected node";
+  EXPECT_EQ(VarToStr(table->FieldByName("id")->AsVariant()), "2");
+  EXPECT_EQ(Shape(tree), "Disk A(Keep)");
+  EXPECT_TRUE(IndexHolds(tree->DBNodes()));
+  // (Reading the rows tells the tree of a change: the refused record comes back.)
+  EXPECT_EQ(Rows(table), "1:1:Disk A 2:1:Keep 17:12:F17 :12:file");
+  EXPECT_EQ(Shape(tree), "Disk A(Keep) F17");
+  // A small subtree goes as before, its records found one by one.
+  Fill(table, {{40, 2, "Small", Null()}, {41, 40, "Leaf", Null()}});
+  tree->RebuildTree();
+  tree->FullExpand();
+  Node(40, tree)->Delete();
+  EXPECT_EQ(Rows(table), "1:1:Disk A 2:1:Keep 17:12:F17 :12:file");
+  EXPECT_TRUE(IndexHolds(tree->DBNodes()));
+  EXPECT_EQ(tree->DBNodes()->Count(), 3);
+  // The handlers see this test's variables: not the tree's end.
+  tree->OnDeletion = nullptr;
+  tree->OnDBAction = nullptr;
+}
+
+// The window going with its form takes every node: the index lets them go
+// at once instead of renumbering after each, and no record is deleted.
+TEST_F(DBTreeEdit, ClosingTheFormLetsTheIndexGoAtOnce) {
+  Open();
+  std::vector<Integer> counts;
+  tree_->OnDeletion = [&](TObject*, TTreeNode*) { counts.push_back(tree_->DBNodes()->Count()); };
+  TslDBTreeView* tree = tree_;
+  DestroyWindow(form_->Handle());
+  EXPECT_EQ(counts, (std::vector<Integer>{0, 0, 0, 0}));
+  EXPECT_FALSE(tree->HandleAllocated());
+  EXPECT_EQ(tree->DBNodes()->Count(), 0);
+  EXPECT_EQ(table_->RecordCount(), 4);
+  tree->OnDeletion = nullptr;
+}
+
 TEST_F(DBTreeEdit, TheDeleteKeyAsksFirst) {
   tree_->SetOptions({trCanDBNavigate, trDBCanDelete, trDBConfirmDelete});
   Open();

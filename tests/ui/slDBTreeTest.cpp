@@ -429,6 +429,23 @@ TEST_F(slDBTree, ChildrenOfADeletedFolderStayInTheTree) {
   ExpectIndexExact();
 }
 
+// Records of a subtree and of the node after it gone unseen: one rebuild
+// takes them all, the subtree's nodes leaving the index together.
+TEST_F(slDBTree, ARebuildPrunesASubtreeAndTheNodeAfterIt) {
+  Open(kCatalogue);
+  ds_->DisableControls();
+  for (int id : {2, 3, 4}) {
+    ASSERT_TRUE(ds_->Locate("id", id, {}));
+    ds_->Delete();
+  }
+  ds_->EnableControls();
+  EXPECT_EQ(Node(2), nullptr);
+  EXPECT_EQ(Node(3), nullptr);
+  EXPECT_EQ(Node(4), nullptr);
+  EXPECT_EQ(Shape(), "Disk A Orphan Late parent(Early)");
+  ExpectIndexExact();
+}
+
 TEST_F(slDBTree, SelectionAndTheTableFollowEachOther) {
   Open(kCatalogue);
   ASSERT_TRUE(ds_->Locate("id", 6, {}));

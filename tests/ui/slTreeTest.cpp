@@ -6,6 +6,7 @@
 #include "platform/controls/Drag.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/Screen.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
@@ -280,6 +281,72 @@ TEST_F(slTree, ADropOnAnotherTreeCopiesThereAndDeletesTheOriginal) {
   DragNode(e_, x);
   EXPECT_EQ(Shape(tree_), "A E");
   EXPECT_EQ(Shape(other_), "X(B(C D) E)");
+}
+
+// A drop that raises still ends the drag: the next drag onto the tree, of
+// a control that is no tree, must not find the old node named and move it.
+TEST_F(slTree, ADropThatRaisesLeavesNoNodeForTheNextDrag) {
+  Build(tree_);
+  tree_->OnEndDragTreeNode = [](TTreeNode*, TTreeNode*, TNodeAttachMode&) {
+    throw EInvalidOperation("refused");
+  };
+  try {
+    DragNode(d_, e_);
+  } catch (const Exception&) {
+  }
+  Pump();
+  EXPECT_EQ(TCustomslTreeView::DraggedNode(), nullptr);
+  EXPECT_EQ(TCustomslTreeView::DropTargetNode(), nullptr);
+  EXPECT_EQ(tree_->DropTarget(), nullptr);
+  EXPECT_EQ(Shape(tree_), "A(B(C D)) E");
+  tree_->OnEndDragTreeNode = nullptr;
+  tree_->OnDragDropTreeNode = [](TTreeNode*, TTreeNode*, bool& accept) { accept = true; };
+  TDragControlObject fromForm(form_);
+  TDragRec rec;
+  rec.Pos = tree_->ClientToScreen(POINT{100, 190});
+  rec.Source = &fromForm;
+  for (TDragMessage kind : {dmDragEnter, dmDragMove, dmDragDrop})
+    tree_->Perform(CM_DRAG, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(&rec));
+  EXPECT_EQ(Shape(tree_), "A(B(C D)) E");
+}
+
+// The dragged node, or the drop target, going during the drag (alone or
+// with an ancestor) leaves no name of it behind for the drop to use.
+TEST_F(slTree, NodesThatGoDuringADragLeaveTheDragState) {
+  Build(tree_);
+  system_.HandClock()->Advance(2000);
+  const POINT start = Middle(c_);
+  InjectMouseMove(start);
+  InjectButtonDown(TInputButton::Left, start);
+  InjectMouseMove(POINT{start.x + 10, start.y + 10});
+  const POINT end = Middle(e_);
+  InjectMouseMove(end);
+  InjectMouseMove(POINT{end.x + 1, end.y});
+  Pump();
+  ASSERT_EQ(TCustomslTreeView::DraggedNode(), c_);
+  ASSERT_EQ(TCustomslTreeView::DropTargetNode(), e_);
+  b_->Delete();  // C's parent, and C with it
+  ASSERT_EQ(TCustomslTreeView::DraggedNode(), nullptr);
+  e_->Delete();
+  ASSERT_EQ(TCustomslTreeView::DropTargetNode(), nullptr);
+  InjectButtonUp(TInputButton::Left, POINT{end.x + 1, end.y});
+  Pump();
+  EXPECT_FALSE(DragActive());
+  EXPECT_EQ(Shape(tree_), "A");
+  // Freed alone, the dragged node goes from the state as well.
+  TTreeNode* f = tree_->Items()->Add(nullptr, "F");
+  tree_->Items()->Add(nullptr, "G");
+  system_.HandClock()->Advance(2000);
+  InjectMouseMove(Middle(f));
+  InjectButtonDown(TInputButton::Left, Middle(f));
+  InjectMouseMove(POINT{Middle(f).x + 10, Middle(f).y + 10});
+  Pump();
+  ASSERT_EQ(TCustomslTreeView::DraggedNode(), f);
+  tree_->Items()->Delete(f);
+  EXPECT_EQ(TCustomslTreeView::DraggedNode(), nullptr);
+  InjectKey(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Shape(tree_), "A G");
 }
 
 TEST_F(slTree, DeleteKeyAsksAndCancelKeepsTheNode) {
