@@ -19,7 +19,10 @@
 //     and "0x" hexadecimal accepted); anything else raises EConvertError, and
 //     the definitions added before it stay. Kinds without a size ignore it.
 //   A line whose name the table already defines (ignoring ASCII case) is
-//   skipped. Definitions are added as not required.
+//   skipped. Definitions are added as not required. A field that a table
+//   file could not carry back (a string size outside 0 .. 8192, a name
+//   holding CR, LF, #0 or '=') raises EMemTableError (CheckStreamFieldDef);
+//   the definitions added before it stay.
 //
 // The "Action" field (a string of 5) is added by Open to every table that
 // lacks it. A row gets "A" when it is inserted and "E" when an existing row

@@ -6,6 +6,7 @@
 
 #include "catalog/GlU.h"
 #include "catalog/TableList.h"
+#include "memtable/CsvCodec.h"
 #include "memtable/MemTable.h"
 #include "platform/data/DataSource.h"
 #include "platform/rtl/ScopeExit.h"
@@ -136,6 +137,14 @@ void TLStrItem::AddFieldsFromList(const TStrings* list) {
     const Integer size = sizeText.empty() ? 0 : StrToInt(sizeText);
     const std::optional<TFieldType> type = KindToFieldType(kind);
     if (!type || FieldDefExists(mem_table_, name)) continue;
+    // A table the item builds is saved to a file: a field its readers could
+    // not take back (a string longer than they allow, a name that breaks a
+    // definition line) is refused now, not after the save.
+    TvomStreamFieldDef def;
+    def.Name = name;
+    def.TypeName = FieldTypeName(*type);
+    def.Size = *type == ftString ? size : 0;  // the other kinds ignore the size
+    CheckStreamFieldDef(def, true);
     mem_table_->FieldDefs()->Add(name, *type, size, false);
   }
 }

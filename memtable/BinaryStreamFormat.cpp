@@ -83,6 +83,16 @@ void TvomCustomBinaryStreamFormat::BeforeSave(TvomCustomMemTable* table) {
   }
 }
 
+// The reader refuses a size beyond its limit and a type it does not know:
+// such a table must not be saved into a file that cannot be opened again.
+void TvomCustomBinaryStreamFormat::CheckSaveDefinitions(TvomCustomMemTable* table) {
+  if (!HasFlag(sfDef(), sfSaveDef)) return;
+  const std::vector<Integer>& map = SaveFieldMap();
+  for (Integer i = 0; i < table->FieldCount(); ++i)
+    if (map[static_cast<std::size_t>(i)] >= 0)
+      CheckStreamFieldDef(StreamFieldDefOf(table->Fields(i), false), false);
+}
+
 void TvomCustomBinaryStreamFormat::SaveDef(TvomCustomMemTable* table) {
   const std::vector<Integer>& map = SaveFieldMap();
   writer_->WriteListBegin();
@@ -90,17 +100,17 @@ void TvomCustomBinaryStreamFormat::SaveDef(TvomCustomMemTable* table) {
     const bool realKind = HasFlag(sfFieldKind(), sfSaveFieldKind);
     for (Integer i = 0; i < table->FieldCount(); ++i) {
       if (map[static_cast<std::size_t>(i)] < 0) continue;
-      TField* field = table->Fields(i);
-      writer_->WriteString(field->FieldName());
-      writer_->WriteString(FieldTypeName(field->DataType()));
-      writer_->WriteInteger(field->Size());
-      writer_->WriteString(field->DisplayName());
-      writer_->WriteString(field->EditMask());
-      writer_->WriteInteger(field->DisplayWidth());
-      writer_->WriteBoolean(field->Required());
-      writer_->WriteBoolean(field->ReadOnly());
-      writer_->WriteString(realKind ? FieldKindName(field->FieldKind()) : String("Data"));
-      writer_->WriteString(field->DefaultExpression());
+      const TvomStreamFieldDef f = StreamFieldDefOf(table->Fields(i), realKind);
+      writer_->WriteString(f.Name);
+      writer_->WriteString(f.TypeName);
+      writer_->WriteInteger(f.Size);
+      writer_->WriteString(f.DisplayLabel);
+      writer_->WriteString(f.EditMask);
+      writer_->WriteInteger(f.DisplayWidth);
+      writer_->WriteBoolean(f.Required);
+      writer_->WriteBoolean(f.ReadOnly);
+      writer_->WriteString(f.KindName);
+      writer_->WriteString(f.DefaultExpression);
     }
   }
   writer_->WriteListEnd();

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "memtable/MemTable.h"
+#include "memtable/MemTableErrors.h"
 #include "memtable/RecordStore.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldDefs.h"
 #include "platform/data/IndexDefs.h"
 #include "platform/rtl/Checked.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -397,6 +399,60 @@ bool StreamFieldTypeFromName(const String& typeName, TFieldType& type) {
   if (!FieldTypeFromName(typeName, found) || !TvomCommon::IsSupportedFieldType(found)) return false;
   type = found;
   return true;
+}
+
+namespace {
+
+bool BreaksLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+TvomStreamFieldDef StreamFieldDefOf(const TField* field, bool realKind) {
+  TvomStreamFieldDef f;
+  f.Name = field->FieldName();
+  f.TypeName = FieldTypeName(field->DataType());
+  f.Size = field->Size();
+  f.DisplayLabel = field->DisplayName();
+  f.EditMask = field->EditMask();
+  f.DisplayWidth = field->DisplayWidth();
+  f.Required = field->Required();
+  f.ReadOnly = field->ReadOnly();
+  f.KindName = realKind ? FieldKindName(field->FieldKind()) : "Data";
+  f.DefaultExpression = field->DefaultExpression();
+  return f;
+}
+
+void CheckStreamFieldDef(const TvomStreamFieldDef& field, bool csv) {
+  auto refuse = [&](const String& why) {
+    throw EMemTableError(Format(SvomFieldNotSaveable, field.Name, why));
+  };
+  TFieldType type;
+  if (!StreamFieldTypeFromName(field.TypeName, type))
+    refuse(Format("a table file holds no type %s", field.TypeName));
+  if (!StreamFieldSizeValid(field.Size))
+    refuse(Format("its size %d is outside 0 .. %d", field.Size, kvomMaxStreamFieldSize));
+  if (!csv) return;
+  if (BreaksLine(field.Name) || field.Name.find('=') != String::npos)
+    refuse("its name holds a line break, a #0 or '='");
+  if (BreaksLine(field.DisplayLabel) || BreaksLine(field.EditMask) ||
+      BreaksLine(field.DefaultExpression))
+    refuse("its label, edit mask or default expression holds a line break or a #0");
+}
+
+void CheckCsvIndexDef(const TvomStreamIndexDef& index) {
+  if (BreaksLine(index.Name) || BreaksLine(index.Fields) || BreaksLine(index.DisplayName) ||
+      index.Name.find('=') != String::npos)
+    throw EMemTableError(Format(SvomIndexNotSaveable, index.Name,
+                                "its name, fields or display name hold a line break, a #0 "
+                                "or its name '='"));
+}
+
+void CheckCsvHeaderName(const String& displayName) {
+  if (BreaksLine(displayName))
+    throw EMemTableError(
+        Format(SvomFieldNotSaveable, displayName, "its display name holds a line break or a #0"));
 }
 
 bool IsTextValueType(TFieldType type) {

@@ -151,6 +151,23 @@ inline bool StreamFieldSizeValid(Integer size) {
   return size >= 0 && size <= kvomMaxStreamFieldSize;
 }
 
+// The definition of `field` as a table file holds it; the kind is "Data"
+// unless `realKind`.
+TvomStreamFieldDef StreamFieldDefOf(const TField* field, bool realKind);
+
+// Raises EMemTableError "Field %s cannot be saved: ..." when a table file
+// could not carry the definition `field` back: both readers refuse a size
+// outside 0 .. kvomMaxStreamFieldSize and a type StreamFieldTypeFromName does
+// not take. A CSV file (`csv`) ends a line at CR, LF or #0 and the name of a
+// field line at its first '=': there the name cannot hold any of them, nor
+// the display label, edit mask and default expression CR, LF or #0.
+void CheckStreamFieldDef(const TvomStreamFieldDef& field, bool csv);
+// The same for a CSV file's index line (EMemTableError "Index %s cannot be
+// saved: ..."): no CR, LF or #0 anywhere, no '=' in the name.
+void CheckCsvIndexDef(const TvomStreamIndexDef& index);
+// Raises when a CSV file's header line could not hold `displayName`.
+void CheckCsvHeaderName(const String& displayName);
+
 // Adds a field definition read from a table file to the (closed) table and
 // creates its field, owned by the table, with the line's kind ("Data" when
 // the name is unknown), display label, edit mask, read-only flag, display

@@ -231,6 +231,28 @@ void TvomCustomCSVStreamFormat::BeforeSave(TvomCustomMemTable* table) {
   }
 }
 
+// The reader ends a line at CR, LF and #0 whatever the quotes, and a field
+// line's name at its first '=': a table whose definitions or header hold
+// them would be saved into a file that cannot be opened again.
+void TvomCustomCSVStreamFormat::CheckSaveDefinitions(TvomCustomMemTable* table) {
+  const bool placeholders = HasFlag(sfPlaceHolders(), sfSavePlaceholders);
+  const bool header = !HasFlag(sfNoHeader(), sfSaveNoHeader);
+  const bool definitions = HasFlag(sfDef(), sfSaveDef);
+  const std::vector<Integer>& map = SaveFieldMap();
+  for (Integer i = 0; i < table->FieldCount(); ++i) {
+    if (map[static_cast<std::size_t>(i)] < 0 && !placeholders) continue;
+    const TField* field = table->Fields(i);
+    if (definitions) CheckStreamFieldDef(StreamFieldDefOf(field, false), true);
+    if (header) CheckCsvHeaderName(field->DisplayName());
+  }
+  if (!definitions || !HasFlag(sfIndexDef(), sfSaveIndexDef)) return;
+  TIndexDefs* defs = table->IndexDefs();
+  for (Integer i = 0; i < defs->Count(); ++i) {
+    const TIndexDef* def = defs->Items(i);
+    CheckCsvIndexDef({def->Name(), def->Fields(), def->DisplayName(), def->Options()});
+  }
+}
+
 void TvomCustomCSVStreamFormat::WriteLine(String& line) {
   line += "\r\n";
   out_ += line;
@@ -270,19 +292,8 @@ void TvomCustomCSVStreamFormat::SaveDef(TvomCustomMemTable* table) {
   const std::vector<Integer>& map = SaveFieldMap();
   for (Integer i = 0; i < table->FieldCount(); ++i) {
     if (map[static_cast<std::size_t>(i)] < 0 && !placeholders) continue;
-    TField* field = table->Fields(i);
-    TvomStreamFieldDef f;
-    f.Name = field->FieldName();
-    f.TypeName = FieldTypeName(field->DataType());
-    f.Size = field->Size();
-    f.DisplayLabel = field->DisplayName();
-    f.EditMask = field->EditMask();
-    f.DisplayWidth = field->DisplayWidth();
-    f.Required = field->Required();
-    f.ReadOnly = field->ReadOnly();
-    f.KindName =
-        HasFlag(sfFieldKind(), sfSaveFieldKind) ? FieldKindName(field->FieldKind()) : "Data";
-    f.DefaultExpression = field->DefaultExpression();
+    const TvomStreamFieldDef f =
+        StreamFieldDefOf(table->Fields(i), HasFlag(sfFieldKind(), sfSaveFieldKind));
     line.clear();
     CsvAppendQuoted(line, CsvFormatFieldLine(f), quote_);
     WriteLine(line);

@@ -117,6 +117,7 @@ class TvomCustomCSVStreamFormat : public TvomCustomStreamFormat {
   // "3.00".
   String GetVersion() const override;
 
+  void CheckSaveDefinitions(TvomCustomMemTable* table) override;
   void BeforeSave(TvomCustomMemTable* table) override;
   void SaveDef(TvomCustomMemTable* table) override;
   void SaveData(TvomCustomMemTable* table) override;

@@ -61,13 +61,18 @@ std::unique_ptr<Node> RaiseNode(const char* format, Integer number) {
   return node;
 }
 
-std::unique_ptr<Node> CompileArg(const TExprNode* source, std::size_t i, const TvomCommon* store) {
-  if (i >= source->Args.size() || !source->Args[i]) {
+// A missing operand evaluates to Empty.
+std::unique_ptr<Node> CompileOperand(const TExprNode* source, const TvomCommon* store) {
+  if (!source) {
     auto node = std::make_unique<Node>();
     node->kind = Kind::NoValue;
     return node;
   }
-  return Compile(source->Args[i].get(), store);
+  return Compile(source, store);
+}
+
+std::unique_ptr<Node> CompileArg(const TExprNode* source, std::size_t i, const TvomCommon* store) {
+  return CompileOperand(i < source->Args.size() ? source->Args[i].get() : nullptr, store);
 }
 
 bool IsDirectField(const Node& node) {
@@ -155,7 +160,35 @@ std::unique_ptr<Node> CompileUnary(const TExprNode* source, const TvomCommon* st
   }
 }
 
+// A chain of one AND, OR or arithmetic operator ("a or b or c ...", a tree
+// as tall as the chain is long down its left side) becomes one node over all
+// its operands, left to right, which the evaluator folds as the tree would
+// have been evaluated. The chain is followed by iteration.
+std::unique_ptr<Node> CompileChain(const TExprNode* source, const TvomCommon* store) {
+  std::vector<const TExprNode*> rights;
+  const TExprNode* link = source;
+  while (IsChainLink(link)) {
+    rights.push_back(link->Args[1].get());
+    link = link->Args[0].get();
+  }
+  auto node = std::make_unique<Node>();
+  node->op = source->Operator;
+  node->args.reserve(rights.size() + 2);
+  node->args.push_back(CompileArg(link, 0, store));
+  node->args.push_back(CompileArg(link, 1, store));
+  for (auto right = rights.rbegin(); right != rights.rend(); ++right)
+    node->args.push_back(CompileOperand(*right, store));
+  if (source->Operator == eoAnd || source->Operator == eoOr) {
+    node->kind = Kind::AndOr;
+    node->boolean = true;
+  } else {
+    node->kind = Kind::Arithmetic;
+  }
+  return node;
+}
+
 std::unique_ptr<Node> CompileBinary(const TExprNode* source, const TvomCommon* store) {
+  if (IsChainLink(source)) return CompileChain(source, store);
   auto node = std::make_unique<Node>();
   node->op = source->Operator;
   node->args.push_back(CompileArg(source, 0, store));
@@ -274,8 +307,8 @@ bool MayRaise(const Node& node) {
     case Kind::FieldTextCompare:
       return node.op == eoLike;  // an invalid mask
     case Kind::AndOr:
-      return !node.args[0]->boolean || !node.args[1]->boolean || node.args[0]->mayRaise ||
-             node.args[1]->mayRaise;
+      return std::any_of(node.args.begin(), node.args.end(),
+                         [](const auto& arg) { return !arg->boolean || arg->mayRaise; });
     case Kind::Unary:
       if (node.op == eoIsBlank || node.op == eoNotBlank || (node.op == eoNot && node.boolean))
         return node.args[0]->mayRaise;

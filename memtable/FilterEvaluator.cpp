@@ -199,11 +199,9 @@ Variant EvaluateUnary(const Node& node, const TvomRecord* record) {
   }
 }
 
-Variant EvaluateArithmetic(const Node& node, const TvomRecord* record) {
-  const Variant a = Evaluate(*node.args[0], record);
-  const Variant b = Evaluate(*node.args[1], record);
+Variant Arithmetic(TExprOperator op, const Variant& a, const Variant& b) {
   if (IsNullish(a) || IsNullish(b)) return Null();
-  switch (node.op) {
+  switch (op) {
     case eoAdd:
       return a + b;
     case eoSubtract:
@@ -217,12 +215,47 @@ Variant EvaluateArithmetic(const Node& node, const TvomRecord* record) {
   }
 }
 
-// AND and OR of sides that are not both Boolean.
+// Two operands, or a chain of them folded from the left, each operand read
+// after the value of those before it, as the chain's tree would.
+Variant EvaluateArithmetic(const Node& node, const TvomRecord* record) {
+  Variant value = Evaluate(*node.args[0], record);
+  for (std::size_t i = 1; i < node.args.size(); ++i)
+    value = Arithmetic(node.op, value, Evaluate(*node.args[i], record));
+  return value;
+}
+
+// AND or OR of `left` and the node `right`, when either side is not Boolean.
+bool AndOrOfVariants(TExprOperator op, const Variant& left, const Node& right,
+                     const TvomRecord* record) {
+  const Variant b = Evaluate(right, record);
+  if (IsNullish(left) || IsNullish(b)) return false;
+  return (op == eoAnd ? VarAnd(left, b) : VarOr(left, b)).AsBoolean();
+}
+
+// AND or OR of the truth `left` and the Boolean node `right`. The right side
+// is skipped only when it cannot raise: an error on the right stops the
+// filter whatever the left side says.
+bool AndOrOfTruths(TExprOperator op, bool left, const Node& right, const TvomRecord* record) {
+  if (!right.mayRaise && left == (op == eoOr)) return left;
+  const bool b = Truth(right, record);
+  return op == eoAnd ? (left && b) : (left || b);
+}
+
+// AND and OR of sides that are not both Boolean, and chains "a and b and c
+// ...": folded from the left as their tree would be evaluated, where each
+// step's left side is the Boolean value of the steps before it.
 bool EvaluateAndOr(const Node& node, const TvomRecord* record) {
-  const Variant a = Evaluate(*node.args[0], record);
-  const Variant b = Evaluate(*node.args[1], record);
-  if (IsNullish(a) || IsNullish(b)) return false;
-  return (node.op == eoAnd ? VarAnd(a, b) : VarOr(a, b)).AsBoolean();
+  const Node& first = *node.args[0];
+  const Node& second = *node.args[1];
+  bool value = first.boolean && second.boolean
+                   ? AndOrOfTruths(node.op, Truth(first, record), second, record)
+                   : AndOrOfVariants(node.op, Evaluate(first, record), second, record);
+  for (std::size_t i = 2; i < node.args.size(); ++i) {
+    const Node& right = *node.args[i];
+    value = right.boolean ? AndOrOfTruths(node.op, value, right, record)
+                          : AndOrOfVariants(node.op, Variant(value), right, record);
+  }
+  return value;
 }
 
 bool TruthOfOthers(const Node& node, const TvomRecord* record);
@@ -245,13 +278,8 @@ bool Truth(const Node& node, const TvomRecord* record) {
     case Kind::AndOr: {
       const Node& left = *node.args[0];
       const Node& right = *node.args[1];
-      if (!left.boolean || !right.boolean) break;
-      // The right side is skipped only when it cannot raise: an error on the
-      // right stops the filter whatever the left side says.
-      const bool a = Truth(left, record);
-      if (!right.mayRaise && a == (node.op == eoOr)) return a;
-      const bool b = Truth(right, record);
-      return node.op == eoAnd ? (a && b) : (a || b);
+      if (node.args.size() > 2 || !left.boolean || !right.boolean) break;
+      return AndOrOfTruths(node.op, Truth(left, record), right, record);
     }
     case Kind::Unary:
       if (node.op == eoNot && node.boolean) return !Truth(*node.args[0], record);
@@ -389,8 +417,9 @@ std::optional<TvomKeyTerm> KeyTermOf(const filter_detail::FieldRef& ref, Int64 v
 // the conditions that `node` joins by AND (itself when it is no AND).
 std::optional<TvomKeyTerm> FindKeyTerm(const Node& node) {
   if (node.kind == Kind::AndOr && node.op == eoAnd) {
-    if (auto left = FindKeyTerm(*node.args[0])) return left;
-    return FindKeyTerm(*node.args[1]);
+    for (const auto& arg : node.args)
+      if (auto term = FindKeyTerm(*arg)) return term;
+    return std::nullopt;
   }
   if (node.kind != Kind::FieldConstant || node.op != eoEqual ||
       node.comparison != Comparison::Number || node.comparands.size() != 1 ||

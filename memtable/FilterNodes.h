@@ -299,8 +299,8 @@ struct TvomFilterNode {
     Unary,             // `op` on args[0]
     Compare,           // generic comparison args[0] `op` args[1]
     FieldConstant,     // `field` `op` comparands[0] (`relations` say when it holds)
-    AndOr,             // eoAnd / eoOr
-    Arithmetic,        // eoAdd .. eoRemainder
+    AndOr,             // eoAnd / eoOr of args[0], args[1] (more: a chain, folded from the left)
+    Arithmetic,        // eoAdd .. eoRemainder, as AndOr
     In,                // args[0] IN args[1]
     FieldIn,           // `field` IN `comparands`
     Like,              // args[0] LIKE args[1] (mask kept when args[1] is constant)

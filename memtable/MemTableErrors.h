@@ -38,6 +38,11 @@ inline constexpr const char* SvomTooManyFieldDefs =
 inline constexpr const char* SvomFieldTypeNotSupported =
     "Fielddef %s (%s) Datatype %d not supported.";
 inline constexpr const char* SvomNoFields = "There must be at least one field";
+inline constexpr const char* SvomFieldSizeOutOfRange = "Fielddef %s: size %d is outside 0 .. %d.";
+inline constexpr const char* SvomRecordTooLarge =
+    "The sizes of the fields add up to more than %d bytes.";
+inline constexpr const char* SvomFieldNotSaveable = "Field %s cannot be saved: %s.";
+inline constexpr const char* SvomIndexNotSaveable = "Index %s cannot be saved: %s.";
 inline constexpr const char* SvomTableMustBeClosed = "Table must be closed for this operation.";
 inline constexpr const char* SvomChildrenAttached = "Children are attached to this table.";
 inline constexpr const char* SvomInvalidArgument = "Invalid argument.";

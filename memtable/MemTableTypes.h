@@ -12,6 +12,11 @@
 
 // The most field definitions (and so field numbers) a table can have.
 inline constexpr Integer kvomMaxFields = 256;
+// The largest size (characters or bytes) a field may have, and the most
+// bytes the fields of a record may take together: far beyond any use, and
+// small enough that a record's offsets never overflow an Integer.
+inline constexpr Integer kvomMaxFieldSize = Integer{1} << 28;
+inline constexpr Integer kvomMaxRecordSize = Integer{1} << 30;
 
 // Options of indexes, sorting and searching; one bit each.
 enum TvomMemTableCompareOptions : Byte {

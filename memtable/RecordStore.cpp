@@ -540,6 +540,21 @@ void TvomCommon::LayoutRecord(const TFieldDefs& fieldDefs) {
   };
   walk(walk, fieldDefs);
 
+  // Sizes are checked before anything of the old layout changes. A size
+  // the record's int offsets cannot hold (or a negative one) would lay fields
+  // over each other; the fixed part of a record is bounded, in 64 bits.
+  Int64 fixedBytes = 0;
+  for (const Placed& p : order) {
+    const TFieldType type = p.def->DataType();
+    const Integer size = p.def->Size();
+    const bool sized = FieldDataSize(type, 0) != FieldDataSize(type, 1);
+    if (sized && (size < 0 || size > kvomMaxFieldSize))
+      throw EMemTableError(Format(SvomFieldSizeOutOfRange, p.def->Name(), size, kvomMaxFieldSize));
+    fixedBytes += FieldDataSize(type, size) + 1;
+    if (fixedBytes > kvomMaxRecordSize)
+      throw EMemTableError(Format(SvomRecordTooLarge, kvomMaxRecordSize));
+  }
+
   std::fill(std::begin(field_offsets_), std::end(field_offsets_), -1);
   std::fill(std::begin(field_sizes_), std::end(field_sizes_), 0);
   std::fill(std::begin(field_flags_), std::end(field_flags_), Byte{0});

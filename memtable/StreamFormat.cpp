@@ -201,6 +201,8 @@ void TvomCustomStreamFormat::BeforeSave(TvomCustomMemTable* table) {
       table->SetMasterDetailActive(false);
     if (saved_range_ && HasFlag(sf_ignore_range_, sfSaveIgnoreRange)) table->SetRangeActive(false);
 
+    DetermineSaveFields(table);
+    CheckSaveDefinitions(table);
     if (OnCompress) {
       own_work_stream_ = std::make_unique<TMemoryStream>();
       work_stream_ = own_work_stream_.get();
@@ -213,7 +215,6 @@ void TvomCustomStreamFormat::BeforeSave(TvomCustomMemTable* table) {
       work_stream_->SetSize(0);
       work_stream_->SetPosition(0);
     }
-    DetermineSaveFields(table);
     table->UpdateFilteringState();
   } catch (...) {
     // Nothing after this step will restore what was switched so far.
@@ -222,6 +223,8 @@ void TvomCustomStreamFormat::BeforeSave(TvomCustomMemTable* table) {
     throw;
   }
 }
+
+void TvomCustomStreamFormat::CheckSaveDefinitions(TvomCustomMemTable*) {}
 
 void TvomCustomStreamFormat::SaveDef(TvomCustomMemTable*) {}
 

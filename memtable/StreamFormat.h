@@ -243,6 +243,11 @@ class TvomCustomStreamFormat : public TComponent {
 
   // Fills the save map (one entry per field of the table).
   virtual void DetermineSaveFields(TvomCustomMemTable* table);
+  // Raises when the format's reader could not take back what a save would
+  // write of the table's definitions; runs after the save map is filled and
+  // before the stream is touched, so that a refused save leaves it as it
+  // was. Nothing here.
+  virtual void CheckSaveDefinitions(TvomCustomMemTable* table);
   virtual void BeforeSave(TvomCustomMemTable* table);
   // Write the definitions / the records. Nothing here.
   virtual void SaveDef(TvomCustomMemTable* table);

@@ -88,16 +88,102 @@ bool TUnaryOp::AsBoolean() {
 
 // ---------------------------------------------------------------- TBinaryOp
 
+// For as long as it lives, the binary nodes below `top` on the left hold their
+// values: they are computed from the bottom up (each reads its left operand's
+// kept value), in the order in which the recursion would have read them.
+// Nothing is done when the left operand is no binary node or holds its value
+// already (the nodes below a node being computed here).
+class TBinaryOp::TLeftSide {
+ public:
+  explicit TLeftSide(TBinaryOp& top) {
+    TBinaryOp* below = top.left_binary_;
+    if (below == nullptr || below->kept_) return;
+    top_ = below;
+    bottom_ = below;
+    while (bottom_->left_binary_ != nullptr && !bottom_->left_binary_->kept_)
+      bottom_ = bottom_->left_binary_;
+    try {
+      for (TBinaryOp* node = bottom_;; node = node->above_) {
+        node->KeepOwnValue();
+        if (node == top_) break;
+      }
+    } catch (...) {
+      Clear();
+      throw;
+    }
+  }
+  ~TLeftSide() { Clear(); }
+  TLeftSide(const TLeftSide&) = delete;
+  TLeftSide& operator=(const TLeftSide&) = delete;
+
+ private:
+  void Clear() {
+    if (top_ == nullptr) return;
+    for (TBinaryOp* node = top_;; node = node->left_binary_) {
+      node->kept_ = false;
+      node->kept_text_.clear();
+      if (node == bottom_) break;
+    }
+  }
+
+  TBinaryOp* top_ = nullptr;
+  TBinaryOp* bottom_ = nullptr;
+};
+
 TBinaryOp::TBinaryOp(TOperator op, std::unique_ptr<TExpression> left,
                      std::unique_ptr<TExpression> right)
     : left_(std::move(left)), right_(std::move(right)), op_(op) {
-  if (op < opMult || op > opXor)
-    throw EExpression(Format("%s is not a simple binary operator", OperatorName(op)));
-  common_type_ = CommonType(left_->ExprType(), right_->ExprType());
+  try {
+    if (op < opMult || op > opXor)
+      throw EExpression(Format("%s is not a simple binary operator", OperatorName(op)));
+    common_type_ = CommonType(left_->ExprType(), right_->ExprType());
+  } catch (...) {
+    FreeLeftSide();  // a long chain on the left must not be freed by recursion either
+    throw;
+  }
+  left_binary_ = dynamic_cast<TBinaryOp*>(left_.get());
+  if (left_binary_ != nullptr) left_binary_->above_ = this;
+}
+
+TBinaryOp::~TBinaryOp() {
+  FreeLeftSide();
+}
+
+void TBinaryOp::FreeLeftSide() {
+  std::unique_ptr<TExpression> next = std::move(left_);
+  left_binary_ = nullptr;
+  while (auto* binary = dynamic_cast<TBinaryOp*>(next.get())) {
+    std::unique_ptr<TExpression> below = std::move(binary->left_);
+    binary->left_binary_ = nullptr;
+    next = std::move(below);  // frees `binary`, which has no left operand now
+  }
+}
+
+void TBinaryOp::KeepOwnValue() {
+  switch (ExprType()) {
+    case etDate:
+      kept_number_ = AsDate();
+      break;
+    case etString:
+      kept_text_ = AsString();
+      break;
+    case etFloat:
+      kept_number_ = AsFloat();
+      break;
+    case etInteger:
+      kept_integer_ = AsInteger();
+      break;
+    case etBoolean:
+      kept_boolean_ = AsBoolean();
+      break;
+  }
+  kept_ = true;
 }
 
 TDateTime TBinaryOp::AsDate() {
   if (ExprType() != etDate) return TExpression::AsDate();
+  if (kept_) return kept_number_;
+  const TLeftSide left_side(*this);
   switch (op_) {
     case opPlus:
       return CheckFloatResult(left_->AsDate() + right_->AsDate());
@@ -110,7 +196,9 @@ TDateTime TBinaryOp::AsDate() {
 
 String TBinaryOp::AsString() {
   if (ExprType() != etString) return TExpression::AsString();
+  if (kept_) return kept_text_;
   if (op_ != opPlus) RaiseInternalError(10);
+  const TLeftSide left_side(*this);
   return left_->AsString() + right_->AsString();
 }
 
@@ -123,6 +211,8 @@ double TBinaryOp::AsFloat() {
     default:
       return TExpression::AsFloat();
   }
+  if (kept_) return kept_number_;
+  const TLeftSide left_side(*this);
   const double left = left_->AsFloat();
   const double right = right_->AsFloat();
   switch (op_) {
@@ -141,6 +231,8 @@ double TBinaryOp::AsFloat() {
 
 Integer TBinaryOp::AsInteger() {
   if (ExprType() != etInteger) return TExpression::AsInteger();
+  if (kept_) return kept_integer_;
+  const TLeftSide left_side(*this);
   const Integer left = left_->AsInteger();
   const Integer right = right_->AsInteger();
   switch (op_) {
@@ -170,6 +262,8 @@ Integer TBinaryOp::AsInteger() {
 
 bool TBinaryOp::AsBoolean() {
   if (ExprType() != etBoolean) return TExpression::AsBoolean();
+  if (kept_) return kept_boolean_;
+  const TLeftSide left_side(*this);
   switch (op_) {
     case opAnd:
       return left_->AsBoolean() && right_->AsBoolean();

@@ -66,11 +66,20 @@ class TUnaryOp : public TExpression {
   TExprType operand_type_;
 };
 
+//
+// A chain of binary operators ("a + b + c ...", "x OR y OR z ...") is a tree
+// as tall as the chain is long, down its left side. Neither reading nor
+// freeing a node recurses down that side: the binary nodes below it on the
+// left are computed first, from the bottom up, each holding its value (in its
+// own type) until the top has read it, and they are freed by iteration. So a
+// chain of any length costs the stack only what its tallest operand costs;
+// the values, the order of reads and the errors are those of the tree.
 class TBinaryOp : public TExpression {
  public:
   // Raises "%s is not a simple binary operator" for operators outside
   // opMult to opXor.
   TBinaryOp(TOperator op, std::unique_ptr<TExpression> left, std::unique_ptr<TExpression> right);
+  ~TBinaryOp() override;
 
   TDateTime AsDate() override;
   String AsString() override;
@@ -80,10 +89,26 @@ class TBinaryOp : public TExpression {
   TExprType ExprType() override { return ResultType(op_, common_type_); }
 
  private:
+  class TLeftSide;
+
+  // Computes the node's value in its own type and keeps it until cleared.
+  void KeepOwnValue();
+  void FreeLeftSide();
+
   std::unique_ptr<TExpression> left_;
   std::unique_ptr<TExpression> right_;
   TOperator op_;
   TExprType common_type_;
+  // The left operand when it is a binary node, and the binary node whose
+  // left operand this node is.
+  TBinaryOp* left_binary_ = nullptr;
+  TBinaryOp* above_ = nullptr;
+  // The kept value (Date and Float in kept_number_).
+  bool kept_ = false;
+  double kept_number_ = 0;
+  Integer kept_integer_ = 0;
+  bool kept_boolean_ = false;
+  String kept_text_;
 };
 
 class TRelationalOp : public TExpression {

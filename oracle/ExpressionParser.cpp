@@ -41,10 +41,13 @@ constexpr TSymbol kRelations[] = {{"=", opEq}, {"<>", opNEQ}, {"<", opLT},
                                   {">", opGT}, {"<=", opLTE}, {">=", opGTE}};
 
 // A node with the height of its tree, which bounds how deep evaluating and
-// freeing it recurse.
+// freeing it recurse. A binary node reaches a binary left operand without
+// recursion (see TBinaryOp), so a chain "a OR b OR c ..." is only as tall as
+// its tallest operand: a flat chain is no nesting, however long.
 struct TParsed {
   std::unique_ptr<TExpression> node;
   Integer height = 0;
+  bool binary = false;
 };
 
 class TParser {
@@ -99,7 +102,10 @@ class TParser {
   // constructor (an incompatible operand) is placed at the operator.
   template <class Node, class... Operands>
   TParsed Build(std::size_t at, TOperator op, Operands&&... operands) {
-    const Integer height = 1 + std::max({operands.height...});
+    return BuildWithHeight<Node>(at, op, 1 + std::max({operands.height...}), operands...);
+  }
+  template <class Node, class... Operands>
+  TParsed BuildWithHeight(std::size_t at, TOperator op, Integer height, Operands&&... operands) {
     if (height > MaxExpressionHeight) FailAt("Expression nested too deeply", at);
     try {
       return {std::make_unique<Node>(op, std::move(operands.node)...), height};
@@ -107,6 +113,14 @@ class TParser {
       e.SetPosition(static_cast<Integer>(at + 1));
       throw;
     }
+  }
+
+  TParsed Binary(std::size_t at, TOperator op, TParsed& left, TParsed& right) {
+    const Integer height = left.binary ? std::max(left.height, right.height + 1)
+                                       : 1 + std::max(left.height, right.height);
+    TParsed node = BuildWithHeight<TBinaryOp>(at, op, height, left, right);
+    node.binary = true;
+    return node;
   }
 
   // A complete expression must end its operand list. What follows it is read
@@ -177,7 +191,7 @@ class TParser {
         return left;
       }
       TParsed right = Term();
-      left = Build<TBinaryOp>(at, op, left, right);
+      left = Binary(at, op, left, right);
     }
   }
 
@@ -199,7 +213,7 @@ class TParser {
         Fail(Format("char %s in input stream", CharHere()));
       }
       TParsed right = Factor();
-      left = Build<TBinaryOp>(at, op, left, right);
+      left = Binary(at, op, left, right);
     }
   }
 

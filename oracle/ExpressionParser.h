@@ -50,7 +50,9 @@
 //   "Expression nested too deeply"   brackets, signs, NOT and calls nested
 //       more than MaxExpressionNesting deep, or a tree taller than
 //       MaxExpressionHeight: beyond them evaluating the tree (or parsing
-//       it) could run out of stack.
+//       it) could run out of stack. A chain of binary operators without
+//       brackets ("A OR B OR C ...") is no nesting: it is parsed, read and
+//       freed by iteration, and may be of any length.
 //
 // Threads: sets the process-wide option flags (see oracle/Expression.h);
 // parses must not run on two threads at once.

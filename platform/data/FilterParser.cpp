@@ -27,9 +27,10 @@ constexpr const char* kTooDeep = "expression nested too deeply";
 // costs several frames of the parser's recursion, so a text of thousands of
 // opening brackets must be refused before it exhausts the stack.
 constexpr int kMaxNesting = 256;
-// How deep the tree may grow through chains of operators ("a or b or ...",
-// parsed by iteration): whatever walks the tree afterwards recurses once per
-// level, with frames that are large in sanitized builds.
+// How deep the tree may grow: whatever walks the tree afterwards recurses
+// once per level, with frames that are large in sanitized builds. A chain of
+// one operator ("a or b or ...", parsed by iteration) is no nesting: its
+// walkers follow a chain's left links by iteration, so they do not count.
 constexpr int kMaxTreeDepth = 512;
 
 // Characters (UTF-8 code points) in `text`; a stray continuation byte is
@@ -237,7 +238,11 @@ class Parser {
   // than the limit at the node's token.
   std::unique_ptr<TExprNode> Deepened(std::unique_ptr<TExprNode> node) {
     Integer below = 0;
-    for (const auto& arg : node->Args) below = std::max(below, arg->Depth);
+    for (std::size_t i = 0; i < node->Args.size(); ++i) {
+      const TExprNode* arg = node->Args[i].get();
+      // The link down a chain costs no level (see TExprNode::Depth).
+      below = std::max(below, i == 0 && IsChainLink(node.get()) ? arg->Depth - 1 : arg->Depth);
+    }
     if (below >= kMaxTreeDepth) FailAtPosition(node->Position, kTooDeep);
     node->Depth = below + 1;
     return node;
@@ -550,6 +555,37 @@ class Parser {
 };
 
 }  // namespace
+
+bool IsChainLink(const TExprNode* node) {
+  if (node->NodeClass != ncBinary || node->Args.size() != 2 || !node->Args[0] || !node->Args[1])
+    return false;
+  switch (node->Operator) {
+    case eoAnd:
+    case eoOr:
+    case eoAdd:
+    case eoSubtract:
+    case eoMultiply:
+    case eoDivide:
+    case eoModulo:
+    case eoRemainder:
+      break;
+    default:
+      return false;
+  }
+  const TExprNode* left = node->Args[0].get();
+  return left->NodeClass == ncBinary && left->Operator == node->Operator;
+}
+
+TExprNode::~TExprNode() {
+  // Frees the left side's chain by iteration: a filter of many thousands of
+  // "or" terms must not be freed by as deep a recursion.
+  if (Args.empty()) return;
+  std::unique_ptr<TExprNode> next = std::move(Args[0]);
+  while (next && !next->Args.empty()) {
+    std::unique_ptr<TExprNode> below = std::move(next->Args[0]);
+    next = std::move(below);
+  }
+}
 
 TFieldTypeMap IdentityFieldTypeMap() {
   TFieldTypeMap map{};

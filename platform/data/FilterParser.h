@@ -40,10 +40,13 @@
 // the 1-based character position of the offending token.
 //
 // Limits: brackets, NOT, signs and function argument lists nest at most 256
-// deep, and the tree (chains of operators included) is at most 512 levels
-// deep; past either the text is refused as a syntax error ("expression
-// nested too deeply") at the token that goes too deep, so that neither the
-// parser nor whatever walks the tree runs out of stack.
+// deep, and the tree is at most 512 levels deep; past either the text is
+// refused as a syntax error ("expression nested too deeply") at the token
+// that goes too deep, so that neither the parser nor whatever walks the tree
+// runs out of stack. A chain of one operator without brackets ("a or b or
+// c ...", "x + y + z ...") is no nesting and may be of any length: it is a
+// left-deep tree whose links down the left side (IsChainLink) cost no level,
+// and whatever walks the tree must follow those links by iteration.
 #pragma once
 
 #include <array>
@@ -130,9 +133,19 @@ struct TExprNode {
   String FunctionName;
   // 1-based character position of the node's token in the text.
   Integer Position = 0;
-  // Levels of the tree from this node down (1 for a leaf).
+  // Levels of the tree from this node down (1 for a leaf), not counting the
+  // links down a chain (IsChainLink).
   Integer Depth = 1;
+
+  TExprNode() = default;
+  ~TExprNode();  // frees a chain below by iteration
+  TExprNode(const TExprNode&) = delete;
+  TExprNode& operator=(const TExprNode&) = delete;
 };
+
+// Whether `node` is a binary AND, OR or arithmetic node whose left operand is
+// a node of the same operator: a link of a chain such as "a or b or c".
+bool IsChainLink(const TExprNode* node);
 
 // The type the evaluator should treat a field type as, one entry per
 // TFieldType ordinal. The default maps every type to itself.

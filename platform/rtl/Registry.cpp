@@ -121,11 +121,15 @@ String QuoteText(const String& text) {
   return out + "\"";
 }
 
+// A key line names its key by a path of '\'-separated parts: a part read
+// from "%5C" holds a '\' that must be escaped again on the way out, or the
+// next read splits it into two keys (or finds an empty part and refuses the
+// whole file).
 String EscapeKeyName(const String& name) {
   String out;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '%' || c == ']')
+    if (byte < 32 || byte == 127 || c == '%' || c == ']' || c == '\\')
       out += "%" + IntToHex(byte, 2);
     else
       out.push_back(c);

@@ -28,7 +28,8 @@
 //   "Name"=hex(3):01,ff                           any other type and bytes
 //   @="text"                                      the key's unnamed value
 // Inside quotes '\' and '"' are escaped with '\', and bytes below 32 and 127
-// are written "\xHH"; in a key line such bytes and '%' are written "%HH".
+// are written "\xHH"; in a key line such bytes, '%', ']' and the '\' of a
+// name (which would otherwise split it) are written "%HH".
 // A string value whose bytes are not exactly "text, one null" is kept in the
 // hex form, so every value reads back byte for byte.
 //

@@ -9,6 +9,7 @@
 
 #include "catalog/TableList.h"
 #include "memtable/MemTable.h"
+#include "memtable/MemTableErrors.h"
 #include "platform/data/DataSource.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -112,6 +113,19 @@ TEST_F(TableList, ASizeThatIsNoNumberFailsAndKeepsTheDefinitionsBefore) {
   ASSERT_EQ(item->MemTable()->FieldDefs()->Count(), 1);
   EXPECT_EQ(item->MemTable()->FieldDefs()->Items(0)->Name(), "first");
   EXPECT_FALSE(item->MemTable()->Active());
+}
+
+// Mended: the item built tables that a table file could not carry back (a
+// string longer than the readers take, a name that breaks a definition
+// line), and the catalogue saved them into a file it then refused.
+TEST_F(TableList, AFieldATableFileCouldNotCarryIsRefused) {
+  EXPECT_EQ(FieldsOf({"most, C, 8192", "memo, M, 9000"}), "most C8192,memo M0,Action C5");
+  for (const String& line : {String("big, C, 8193"), String("neg, C, -1"), String("a=b, N, 0")}) {
+    TLStrItem* item = AddItem("t", {"first, C, 10", line, "third, C, 10"});
+    EXPECT_THROW(item->Open(), EMemTableError) << line;
+    ASSERT_EQ(item->MemTable()->FieldDefs()->Count(), 1) << line;
+    EXPECT_FALSE(item->MemTable()->Active());
+  }
 }
 
 // --- opening -------------------------------------------------------------------------

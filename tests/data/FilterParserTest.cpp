@@ -263,17 +263,31 @@ TEST_F(FilterParsing, NestingPastTheLimitIsASyntaxErrorWhereItGoesTooDeep) {
             repeat("not(", 256) + "=([id],1)" + repeat(")", 256));
 }
 
-TEST_F(FilterParsing, LongChainsParseUntilTheTreeGrowsTooDeep) {
+// Mended: a chain of one operator counted as nesting, so 512 terms joined by
+// "or" were refused as "nested too deeply".
+TEST_F(FilterParsing, ChainsOfOneOperatorAreNoNesting) {
   String chain = "id = 0";
-  for (int i = 1; i < 500; ++i) chain += " or id = " + std::to_string(i);
-  TExprParser parser(ds_.get(), chain, {});
-  EXPECT_EQ(parser.Root()->Operator, eoOr);
-  EXPECT_EQ(parser.Root()->Depth, 501);
-  // A longer chain is refused at the operator that makes it too deep.
-  String longer = "id";
-  for (int i = 0; i < 1000; ++i) longer += "+1";
-  EXPECT_EQ(Error(longer + " = 1"),
-            "Files: Filter expression error at position 1025: expression nested too deeply");
+  for (int i = 1; i < 100000; ++i) chain += " or id = " + std::to_string(i);
+  {
+    TExprParser parser(ds_.get(), chain, {});
+    const TExprNode* root = parser.Root();
+    EXPECT_EQ(root->Operator, eoOr);
+    EXPECT_EQ(root->Depth, 3);  // or, =, its operands
+    // Still the left-deep tree of "or" nodes, the last term on the top's right.
+    EXPECT_EQ(root->Args[1]->Args[1]->Value.AsInteger(), 99999);
+    EXPECT_EQ(root->Args[0]->Operator, eoOr);
+    EXPECT_TRUE(IsChainLink(root));
+  }  // and freed without exhausting the stack
+  String sum = "id";
+  for (int i = 0; i < 100000; ++i) sum += "+1";
+  EXPECT_EQ(TExprParser(ds_.get(), sum + " = 1", {}).Root()->Depth, 3);
+  EXPECT_EQ(Parse("id + 1 + 2 = 3"), "=(+(+([id],1),2),3)");
+  // Operators that change along the chain, or brackets, are nesting.
+  EXPECT_EQ(TExprParser(ds_.get(), "id + 1 - 2 + 3 = 4", {}).Root()->Depth, 5);
+  String nested = "id";
+  for (int i = 0; i < 300; ++i) nested += " + 1 - 1";
+  EXPECT_EQ(Error(nested + " = 1"),
+            "Files: Filter expression error at position 2048: expression nested too deeply");
 }
 
 TEST_F(FilterParsing, PositionsStayRightFarIntoALongText) {

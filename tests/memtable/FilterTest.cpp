@@ -157,6 +157,31 @@ TEST_F(MemTableFilter, TheDeepestTreesTheParserTakesAreEvaluated) {
   EXPECT_EQ(Shown(nested), Rows({1, 2}));
 }
 
+// Mended: a chain of one operator was refused past 511 terms; a long one must
+// be taken and evaluated, with the rules of its left-deep tree, without
+// exhausting the stack.
+TEST_F(MemTableFilter, ChainsOfOneOperatorOfAnyLengthAreEvaluated) {
+  const int terms = 100000;
+  String any = "IdFile = 1000";
+  for (int i = 1; i < terms; ++i) any += " or IdFile = " + std::to_string(1000 + i);
+  EXPECT_EQ(Shown(any + " or IdFile = 17"), Rows({4}));
+  String all = "IdFile > 0";
+  for (int i = 1; i < terms; ++i) all += " and Price > 0";
+  EXPECT_EQ(Shown(all), Rows({1, 4}));  // row 2 has no price, row 3 no IdFile
+  EXPECT_EQ(Shown(all + " and Name = 'dir'"), Rows({1}));
+  String sum = "IdFile";
+  for (int i = 1; i < terms; ++i) sum += " + 1";
+  EXPECT_EQ(Shown(sum + " = " + std::to_string(17 + terms - 1)), Rows({4}));
+  // Left to right, and null as soon as one operand is: (IdFile - 10) - 5.
+  EXPECT_EQ(Shown("IdFile - 10 - 5 = 2"), Rows({4}));
+  EXPECT_EQ(Shown("Price * 2 * IdFile = 30"), Rows({}));
+  EXPECT_EQ(Shown("Price * 2 * IdFile = 340"), Rows({4}));
+  EXPECT_EQ(Shown("IdFile + 1 + Price + 1 is null"), Rows({2, 3}));
+  // A side that is not Boolean meets the chain's value by the Variant rules.
+  EXPECT_EQ(Shown("IdFile = 7 and Name = 'file' and 1"), Rows({2}));
+  EXPECT_EQ(Shown("IdFile = 7 and Name = 'file' and Price"), Rows({}));
+}
+
 TEST_F(MemTableFilter, InTakesAnyNumberOfElements) {
   EXPECT_EQ(Shown("IdFile in (17, 3)"), Rows({4}));
   EXPECT_EQ(Shown("Name in ('file', 'Other')"), Rows({2, 4}));

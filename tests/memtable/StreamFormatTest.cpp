@@ -4,9 +4,14 @@
 // protocol's steps and what they switch and restore, compression hooks.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MemTableTestHelpers.h"
 #include "TestStreamFormat.h"
+#include "memtable/BinaryStreamFormat.h"
+#include "memtable/CsvStreamFormat.h"
 #include "platform/data/BlobFields.h"
+#include "platform/rtl/StringUtils.h"
 
 namespace {
 
@@ -155,6 +160,89 @@ TEST(StreamFormatSave, TruncatesUnlessAppendingOrInserting) {
   table->SaveToStreamViaFormat(&stream, &format);
   EXPECT_EQ(StreamText(stream), "Id|Name\n1|a\nId|Name\n1|a\n");
   EXPECT_EQ(stream.Position(), 12);
+}
+
+// Mended: a table whose definitions its own reader refuses was saved, into a
+// file that could not be opened again. The save is refused before the stream
+// is touched; what the reader takes is still saved.
+TEST(StreamFormatSave, DefinitionsTheReaderWouldRefuseAreNotSaved) {
+  auto tableWith = [](const String& name, TFieldType type, Integer size) {
+    auto table = std::make_unique<TvomMemTable>(nullptr);
+    table->FieldDefs()->Add("Id", ftInteger);
+    table->FieldDefs()->Add(name, type, size);
+    table->Open();
+    table->AppendRecord({1, "x"});
+    return table;
+  };
+  TvomCSVStreamFormat csv(nullptr);
+  TvomBinaryStreamFormat binary(nullptr);
+  const String old = "what the stream held";
+  auto refused = [&](TvomMemTable& table, TvomCustomStreamFormat& format) {
+    TStringStream stream(old);
+    bool raised = false;
+    try {
+      table.SaveToStreamViaFormat(&stream, &format);
+    } catch (const EMemTableError&) {
+      raised = true;
+    }
+    EXPECT_EQ(StreamText(stream), old);
+    return raised;
+  };
+  auto roundTrip = [&](TvomMemTable& table, TvomCustomStreamFormat& format) {
+    TMemoryStream stream;
+    table.SaveToStreamViaFormat(&stream, &format);
+    TvomMemTable loaded(nullptr);
+    stream.SetPosition(0);
+    loaded.LoadFromStreamViaFormat(&stream, &format);
+    return loaded.FieldCount() == 2 ? loaded.Fields(1)->FieldName() : String("<lost>");
+  };
+
+  // A CSV file ends a line at CR, LF and #0, and a field line's name at '='.
+  for (const String& name : {String("a=b"), String("a\rb"), String("a\nb"), String("a\0b", 3)}) {
+    auto table = tableWith(name, ftString, 5);
+    EXPECT_TRUE(refused(*table, csv)) << name;
+  }
+  auto equals = tableWith("a=b", ftString, 5);
+  EXPECT_EQ(roundTrip(*equals, binary), "a=b");  // the binary form holds any name
+  auto label = tableWith("Text", ftString, 5);
+  label->Fields(1)->SetDisplayLabel("two\nlines");
+  EXPECT_TRUE(refused(*label, csv));
+  // Neither reader takes a size beyond 8192.
+  auto big = tableWith("Big", ftString, 9000);
+  EXPECT_TRUE(refused(*big, csv));
+  EXPECT_TRUE(refused(*big, binary));
+  auto largest = tableWith("Big", ftString, 8192);
+  EXPECT_EQ(roundTrip(*largest, csv), "Big");
+  EXPECT_EQ(roundTrip(*largest, binary), "Big");
+  // Without definitions nothing of them is written, so nothing is refused.
+  csv.SetsfDef(TvomStreamFlagsDef(0));
+  binary.SetsfDef(TvomStreamFlagsDef(0));
+  TMemoryStream stream;
+  EXPECT_NO_THROW(big->SaveToStreamViaFormat(&stream, &binary));
+}
+
+// Mended: sizes near 2^30 overflowed the record layout's offsets.
+TEST(RecordLayout, SizesBeyondWhatARecordCanAddressAreRefused) {
+  auto open = [](std::initializer_list<std::pair<TFieldType, Integer>> fields) {
+    TvomMemTable table(nullptr);
+    Integer n = 0;
+    for (const auto& [type, size] : fields) table.FieldDefs()->Add("F" + IntToStr(++n), type, size);
+    try {
+      table.Open();
+    } catch (const EDatabaseError& e) {
+      return e.Message();
+    }
+    return String("opened");
+  };
+  EXPECT_EQ(open({{ftString, (Integer{1} << 30) - 1}}),
+            "Fielddef F1: size 1073741823 is outside 0 .. 268435456.");
+  EXPECT_NE(open({{ftWideString, (Integer{1} << 30) + 5}}), "opened");
+  EXPECT_NE(open({{ftBytes, std::numeric_limits<Integer>::max()}}), "opened");
+  EXPECT_NE(open({{ftString, -8}}), "opened");
+  EXPECT_EQ(
+      open({{ftString, 1 << 28}, {ftString, 1 << 28}, {ftString, 1 << 28}, {ftString, 1 << 28}}),
+      "The sizes of the fields add up to more than 1073741824 bytes.");
+  EXPECT_EQ(open({{ftString, 100}, {ftInteger, 0}}), "opened");
 }
 
 TEST(StreamFormatSave, FilteredRecordsAreSavedUnlessAskedOtherwise) {

@@ -256,17 +256,48 @@ TEST_F(ExpressionTest, NestingDepthIsBounded) {
   }
 }
 
-TEST_F(ExpressionTest, TreeHeightIsBounded) {
-  const Integer limit = OracleFilter::MaxExpressionHeight;
-  String chain = "1";
-  for (Integer i = 1; i < limit; ++i) chain += "+1";
-  EXPECT_EQ(limit, Int(chain));  // evaluated and freed without trouble
+// Mended: a chain of one operator without brackets counted as nesting, so a
+// filter of a few thousand "OR" terms was refused; it must be read, with the
+// values of the left-associative tree, and freed without exhausting the stack.
+TEST_F(ExpressionTest, FlatChainsOfAnyLengthAreNoNesting) {
+  const int terms = 100000;
+  auto chain = [&](const String& first, const String& joint, const String& term,
+                   const String& last = "") {
+    String text = first;
+    text.reserve(static_cast<std::size_t>(terms) * (joint.size() + term.size()) + 16);
+    for (int i = 1; i < terms; ++i) text += joint + term;
+    return text + last;
+  };
+  EXPECT_EQ(terms, Int(chain("1", "+", "1")));
+  EXPECT_EQ(1 - (terms - 1), Int(chain("1", " - ", "1")));
+  EXPECT_TRUE(True(chain("(1 = 1)", " AND ", "(1 = 1)")));
+  EXPECT_FALSE(True(chain("(1 = 1)", " AND ", "(1 = 1)", " AND (1 = 2)")));
+  EXPECT_TRUE(True(chain("(1 = 2)", " OR ", "(1 = 2)", " OR (1 = 1)")));
+  // Left-associative as before: the text meets the numbers one at a time.
+  EXPECT_EQ("x12", Str("'x' + 1 + 2"));
+  String text = "'x'";
+  for (int i = 1; i < 5000; ++i) text += " + 1";  // a text as long as the chain
+  EXPECT_EQ(String("x") + String(4999, '1'), Str(text));
+  // A column read per record: the values kept while the chain is read are
+  // not kept into the next read.
+  Int("N", 2);
+  const auto tree = Parse(chain("[N]", " * ", "1", " = [N]"));
+  EXPECT_TRUE(tree->AsBoolean());
+  Int("N", 3);
+  EXPECT_TRUE(tree->AsBoolean());
+  // An error in the middle of the chain stops it, every time it is read.
+  const auto failing = Parse(chain("1", " + ", "1", " + (1 DIV 0)") + chain("", " + ", "1"));
+  EXPECT_THROW(failing->AsInteger(), EDivByZero);
+  EXPECT_THROW(failing->AsInteger(), EDivByZero);
+  // An operator that the chain's type refuses, found while parsing, leaves
+  // nothing behind.
   Integer position = 0;
-  EXPECT_EQ("Expression nested too deeply", ParseError(chain + "+1+1", &position));
-  EXPECT_EQ(static_cast<Integer>(chain.size()) + 1, position);
-  String long_chain = "1";
-  for (int i = 0; i < 100000; ++i) long_chain += " AND 1";
-  EXPECT_EQ("Expression nested too deeply", ParseError(long_chain));
+  EXPECT_EQ("Operator opMinus incompatible with String",
+            ParseError(chain("'a'", " + ", "'b'", " - 'c' + 'd'"), &position));
+  EXPECT_GT(position, 1);
+  // Nesting is still bounded (NestingDepthIsBounded): brackets around a
+  // long chain cost one level.
+  EXPECT_EQ(terms, Int("(" + chain("1", "+", "1") + ")"));
 }
 
 }  // namespace

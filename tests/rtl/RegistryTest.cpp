@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -158,6 +160,58 @@ TEST_F(RegistryTest, EnumeratesSubkeysByNameAndValuesInOrderSet) {
   EXPECT_EQ(RegEnumKeyExA(key, 0, name, &tiny, nullptr, nullptr, nullptr, nullptr),
             LONG(ERROR_MORE_DATA));
   RegCloseKey(key);
+}
+
+// Every name the file can hold must come back from a file the registry wrote
+// itself: a key part read from "%5C" is a '\' inside one name, not a path
+// separator, and writing it back raw would split the key or, alone, leave an
+// empty part that makes every later change fail.
+TEST_F(RegistryTest, NamesOfEveryKindSurviveTheRegistryWritingThemBack) {
+  const std::vector<String> key_names = {"a\\b", "\\", "p%c", "b]x", "[s", "=e", "n\nl", "t\\"};
+  RegCloseKey(Create(HKEY_CURRENT_USER, "N"));  // makes the folder
+  std::ofstream(RegistryFileName(), std::ios::trunc)
+      << "Zorvet registry 1\n[HKEY_CURRENT_USER\\N]\n\"v\"=\"1\"\n"
+         "[HKEY_CURRENT_USER\\N\\a%5Cb]\n\"v\"=\"2\"\n[HKEY_CURRENT_USER\\N\\%5C]\n"
+         "[HKEY_CURRENT_USER\\N\\p%25c]\n[HKEY_CURRENT_USER\\N\\b%5Dx]\n"
+         "[HKEY_CURRENT_USER\\N\\[s]\n[HKEY_CURRENT_USER\\N\\=e]\n"
+         "[HKEY_CURRENT_USER\\N\\n%0Al]\n[HKEY_CURRENT_USER\\N\\t%5c]\n";
+  const std::vector<String> value_names = {"back\\slash", "\"q\"", "=", "[v]", "new\nline", "%41"};
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "N", 0, KEY_ALL_ACCESS, &key), LONG(ERROR_SUCCESS));
+  for (const String& name : value_names) SetString(key, name.c_str(), name);
+
+  // Read what the registry wrote as another process would.
+  const String text = FileText();
+  std::remove(RegistryFileName().c_str());
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, "N", "v"), "<2>");
+  std::ofstream(RegistryFileName()) << text;
+
+  std::vector<String> keys, values;
+  char name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    const LONG code = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (code == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(code, LONG(ERROR_SUCCESS)) << text;
+    keys.emplace_back(name, size);
+  }
+  for (DWORD i = 1;; ++i) {  // value 0 is "v"
+    DWORD size = sizeof name;
+    const LONG code = RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (code == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(code, LONG(ERROR_SUCCESS)) << text;
+    values.emplace_back(name, size);
+    EXPECT_EQ(Query(HKEY_CURRENT_USER, "N", values.back().c_str()), values.back() + '\0');
+  }
+  std::vector<String> expected_keys = key_names;
+  std::sort(keys.begin(), keys.end());
+  std::sort(expected_keys.begin(), expected_keys.end());
+  EXPECT_EQ(keys, expected_keys) << text;
+  EXPECT_EQ(values, value_names) << text;
+  // And the registry still takes changes to the file it wrote.
+  SetString(key, "later", "ok");
+  RegCloseKey(key);
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, "N", "later"), String("ok", 3));
 }
 
 TEST_F(RegistryTest, ABrokenFileIsReadButNeverOverwritten) {
