@@ -122,9 +122,24 @@ class TSdlDisplay::TEvents : public TEventSource {
     e.type = display_.wakeEvent_;
     SDL_PushEvent(&e);
   }
+  // A long task polls at every step, thousands of times a second: the
+  // screen follows at most every kPollInterval, which a person sees as
+  // steady progress and which leaves the task's own time untouched.
+  bool Poll() override {
+    const DWORD now = SDL_GetTicks();
+    if (polled_ && now - lastPoll_ < kPollInterval) return false;
+    polled_ = true;
+    lastPoll_ = now;
+    const bool input = display_.HandlePending();
+    display_.Update();
+    return input;
+  }
 
  private:
+  static constexpr DWORD kPollInterval = 50;  // milliseconds
   TSdlDisplay& display_;
+  DWORD lastPoll_ = 0;
+  bool polled_ = false;
 };
 
 namespace {
