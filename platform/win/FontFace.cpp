@@ -85,7 +85,9 @@ FcPattern* MatchStyle(const String& family, bool bold, bool italic, char32_t nee
     FcCharSetAddChar(wanted, needed);
     FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcCharSetDestroy(wanted);
+    // Drawn at any size in the text colour: outlines, not colour pictures.
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddBool(pattern, FC_COLOR, FcFalse);
   }
   FcConfigSubstitute(FontConfig(), pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -228,7 +230,9 @@ const TFontFace::TGlyph& TFontFace::Glyph(char32_t code) {
   if (!index && shown >= 0x20) {
     if (TFontFace* other = FallbackFor(shown)) {
       TGlyph copy = other->Glyph(shown);
-      return glyphs_.emplace(code, std::move(copy)).first->second;
+      // One the other font cannot render at this size keeps the box too.
+      if (copy.advance > 0 || copy.width > 0)
+        return glyphs_.emplace(code, std::move(copy)).first->second;
     }
   }
   TGlyph g;
