@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -125,8 +126,9 @@ class TSdlDisplay::TEvents : public TEventSource {
   // A long task polls at every step, thousands of times a second: the
   // screen follows at most every kPollInterval, which a person sees as
   // steady progress and which leaves the task's own time untouched.
+  // The steady clock is read without entering the kernel, SDL's is not.
   bool Poll() override {
-    const DWORD now = SDL_GetTicks();
+    const auto now = std::chrono::steady_clock::now();
     if (polled_ && now - lastPoll_ < kPollInterval) return false;
     polled_ = true;
     lastPoll_ = now;
@@ -136,9 +138,9 @@ class TSdlDisplay::TEvents : public TEventSource {
   }
 
  private:
-  static constexpr DWORD kPollInterval = 50;  // milliseconds
+  static constexpr std::chrono::milliseconds kPollInterval{50};
   TSdlDisplay& display_;
-  DWORD lastPoll_ = 0;
+  std::chrono::steady_clock::time_point lastPoll_;
   bool polled_ = false;
 };
 
