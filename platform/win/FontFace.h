@@ -56,7 +56,7 @@ class TFontFace {
 
  private:
   TFontFace() = default;
-  // The face of face `index` of `file` at the size `height` asks for (see
+  // Face `index` of `file` at the size that `height` asks for (see
   // LOGFONT::lfHeight). REQUIRES: the font library's lock is held.
   static std::shared_ptr<TFontFace> Open(const String& file, int index, LONG height,
                                          const String& family, bool bold, bool italic);
