@@ -23,7 +23,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev
   clang libclang-rt-dev clang-format ccache
   xorriso udftools
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
   libsdl2-dev libx11-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
 )

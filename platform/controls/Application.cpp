@@ -170,6 +170,14 @@ void TApplication::ProcessMessages() {
   MSG msg;
   while (ProcessMessage(msg)) {
   }
+  // A long task calls this between its steps and never lets the loop wait,
+  // and waiting is where a display takes in input and shows what was
+  // painted: without this, the window would neither answer nor change until
+  // the task ends. What the poll brings in is handled now.
+  if (PollEvents()) {
+    while (ProcessMessage(msg)) {
+    }
+  }
 }
 
 bool TApplication::ProcessMessage(MSG& msg) {

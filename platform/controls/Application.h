@@ -10,8 +10,10 @@
 //
 // The loop. Run shows the main form and handles messages until Terminate
 // (or the main form closing) ends it; ProcessMessages handles what is queued
-// now. Under the hand-driven clock of tests an empty queue cannot be waited
-// for: Run and HandleMessage then return to the caller. A key message that
+// now and lets the display take in input and show what was painted
+// (PollEvents), so a long task that calls it between steps stays visible.
+// Under the hand-driven clock of tests an empty queue cannot be waited for:
+// Run and HandleMessage then return to the caller. A key message that
 // arrives while a control holds the mouse capture goes to that control's
 // form instead of the focused control (see Form.h).
 //

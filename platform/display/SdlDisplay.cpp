@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -153,10 +154,26 @@ class TSdlDisplay::TEvents : public TEventSource {
     e.type = display_.wakeEvent_;
     SDL_PushEvent(&e);
   }
+  // A long task polls at every step, thousands of times a second: the
+  // screen follows at most every kPollInterval, which a person sees as
+  // steady progress and which leaves the task's own time untouched.
+  // The steady clock is read without entering the kernel, SDL's is not.
+  bool Poll() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (polled_ && now - lastPoll_ < kPollInterval) return false;
+    polled_ = true;
+    lastPoll_ = now;
+    const bool input = display_.HandlePending();
+    display_.Update();
+    return input;
+  }
 
  private:
+  static constexpr std::chrono::milliseconds kPollInterval{50};
   TSdlDisplay& display_;
   int wake_;
+  std::chrono::steady_clock::time_point lastPoll_;
+  bool polled_ = false;
 };
 
 namespace {

@@ -7,7 +7,8 @@
 // desktop's gestures, turned into the model's messages); any other window
 // (popup menus, tooltips, balloons) is a borderless window showing the whole
 // surface above its owner. Only the parts of a surface drawn since the last
-// update are copied to the screen, just before the loop goes to sleep.
+// update are copied to the screen, just before the loop goes to sleep, and
+// at most every 50 ms while a long task polls (PollEvents in Message.h).
 //
 // Input: SDL mouse, wheel and key events become the model's input events
 // (Input.h); typed text comes from SDL's text input, so that every keyboard

@@ -225,6 +225,10 @@ String NativeNameToWindows(std::string_view name) {
   return out;
 }
 
+char32_t ShownCharacter(char32_t cp) {
+  return IsStandIn(cp) ? cp - kForbiddenBase : cp;
+}
+
 String WindowsNameToNative(std::string_view name) {
   if (name.find(kStandInLead) == std::string_view::npos) return String(name);
   String out;

@@ -82,6 +82,10 @@ void SetCommandLine(std::vector<String> arguments);
 // One Linux name (not a path) as the program's code sees it, and back.
 String NativeNameToWindows(std::string_view name);
 String WindowsNameToNative(std::string_view name);
+// The character a stand-in stands for (':' for U+F03A), so that text is
+// drawn as its owner wrote it while its bytes stay as they are; any other
+// character comes back unchanged.
+char32_t ShownCharacter(char32_t cp);
 
 // Turns a drive path into a native path; false when the drive is not mapped
 // (or the path cannot be mapped). It receives the drive path as given and is

@@ -6,11 +6,12 @@
 // and "Courier New" to DejaVu Sans Mono; "Times New Roman" to DejaVu Serif.
 // Bold (weight 600 and more) and italic pick the family's bold and oblique
 // faces. Glyphs are placed on whole pixels with whole-pixel advances, and
-// nothing depends on the machine beyond the installed DejaVu fonts, so the
+// nothing depends on the machine beyond the installed fonts, so the
 // same text in the same font gives the same pixels and widths on every run.
 //
 // Text is UTF-8; counts are in bytes (-1: up to the terminating zero).
-// Characters DejaVu lacks are drawn as its empty box.
+// Characters DejaVu lacks are drawn from another installed font that has
+// them (see FontFace.h); only those no font has show as its empty box.
 //
 // Threads: GUI thread only.
 #pragma once

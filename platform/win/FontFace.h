@@ -6,6 +6,13 @@
 // Faces are shared: every font asking for the same file at the same size
 // gets the same face and glyph cache, which lives as long as the process.
 //
+// A character the face lacks is drawn from another installed font that has
+// it (fontconfig chooses, closest to the face's style), at the same size and
+// on the same baseline; only a character no font has shows the face's empty
+// box. Stand-ins of characters forbidden in Windows names (Paths.h) are
+// drawn as the characters they stand for. Widths come from the same glyphs,
+// so measuring always agrees with drawing.
+//
 // Threads: GUI thread only (the cache is not guarded).
 #pragma once
 
@@ -49,13 +56,27 @@ class TFontFace {
 
  private:
   TFontFace() = default;
+  // Face `index` of `file` at the size that `height` asks for (see
+  // LOGFONT::lfHeight). REQUIRES: the font library's lock is held.
+  static std::shared_ptr<TFontFace> Open(const String& file, int index, LONG height,
+                                         const String& family, bool bold, bool italic);
+  // Another face at the same size that has `code`, or nullptr.
+  TFontFace* FallbackFor(char32_t code);
+
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
   TEXTMETRIC metrics_;
   String family_;
+  String file_;
+  bool bold_ = false;
+  bool italic_ = false;
   int em_ = 0;
   int underlineOffset_ = 1;
   int strikeOffset_ = -3;
   int lineThickness_ = 1;
   std::unordered_map<char32_t, TGlyph> glyphs_;
+  // The faces found for missing characters, by block of 256 code points:
+  // the next character missing from a block is tried in them first, so
+  // fontconfig is asked once per script rather than once per character.
+  std::unordered_map<char32_t, std::vector<std::shared_ptr<TFontFace>>> fallbacks_;
 };

@@ -98,6 +98,8 @@ TPainter PainterOf(TDcObject& dc) {
     clip.Offset(origin.x, origin.y);
     visible = visible.Intersected(clip);
   }
+  // A painting DC is told of whole at EndPaint; any other window DC as it draws.
+  if (dc.dcKind == TDcKind::Window && !dc.paintArea) NoteDrawing(dc, visible);
   return TPainter(std::move(surface), origin, std::move(visible), mono);
 }
 

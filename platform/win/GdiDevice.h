@@ -23,6 +23,11 @@ TRegion DeviceArea(TDcObject& dc);
 // and the visible region (surface coordinates). False for a window gone.
 bool WindowDevice(TDcObject& dc, std::shared_ptr<TSurface>& surface, TPoint& origin,
                   TRegion& visible);
+// Tells the display that `area` (surface coordinates) of the DC's window
+// may be drawn into now. A DC of GetDC/GetDCEx may be held across messages
+// (a drag's XOR line lives in one until the drag ends), and what it draws
+// must reach the screen meanwhile, not only when it is released.
+void NoteDrawing(TDcObject& dc, const TRegion& area);
 // The screen's surface (the desktop), for DCs of no window.
 std::shared_ptr<TSurface> ScreenSurface();
 

@@ -214,3 +214,7 @@ BOOL WaitMessage() {
   if (QueueHasWork(k)) return TRUE;
   return k.owner->Events().Wait(winkernel::TimeToNextTimer()) ? TRUE : FALSE;
 }
+
+BOOL PollEvents() {
+  return Kernel().owner->Events().Poll() ? TRUE : FALSE;
+}

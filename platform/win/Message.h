@@ -46,3 +46,8 @@ BOOL TranslateMessage(const MSG* msg);
 // Waits (through the event source) until the queue is not empty. FALSE when
 // the source cannot wait.
 BOOL WaitMessage();
+// For work that takes its messages between steps without ever waiting
+// (TApplication::ProcessMessages): lets the event source bring in the input
+// that arrived and show what was drawn, as waiting would. Cheap enough to
+// call at every step; TRUE when input came in (there are messages to take).
+BOOL PollEvents();

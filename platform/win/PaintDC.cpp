@@ -154,6 +154,13 @@ bool WindowDevice(TDcObject& dc, std::shared_ptr<TSurface>& surface, TPoint& ori
   return true;
 }
 
+void NoteDrawing(TDcObject& dc, const TRegion& area) {
+  TWindowSystemState* k = KernelOrNull();
+  if (!k || !k->display || !dc.hwnd || area.Empty()) return;
+  if (TWindowEntry* root = RootOf(*k, k->Find(dc.hwnd)))
+    k->display->SurfaceChanged(root->handle, area.Bounds().ToRECT());
+}
+
 std::shared_ptr<TSurface> ScreenSurface() {
   TWindowSystemState* k = KernelOrNull();
   if (!k) return nullptr;

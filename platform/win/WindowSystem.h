@@ -40,6 +40,12 @@ class TEventSource {
   virtual bool Wait(DWORD timeout) = 0;
   // Any thread: cut a Wait short because something was posted.
   virtual void Wake() = 0;
+  // Called by the GUI thread between the steps of a long task that takes
+  // its messages without waiting (PollEvents): a source with a screen takes
+  // in what its input brought and shows what was drawn, which otherwise
+  // happens only in Wait. Called at every step, so it must cost next to
+  // nothing when there is nothing to do. Returns whether input came in.
+  virtual bool Poll() { return false; }
 };
 
 constexpr DWORD INFINITE = 0xFFFFFFFF;

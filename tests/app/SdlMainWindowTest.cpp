@@ -39,6 +39,7 @@
 #include "tests/display/SdlTestSupport.h"
 #include "tests/win/DriveTestSupport.h"
 #include "ui/PickButton.h"
+#include "ui/ZxSplitter.h"
 #include "ui/slDBTree.h"
 
 namespace {
@@ -276,6 +277,46 @@ TEST_F(SdlMainWindowTest, ACommentConfirmedWithEnterIsSavedWhenTheWindowCloses) 
   Settle();
   EXPECT_FALSE(IsWindowVisible(window_->WindowHandle()));
   EXPECT_NE(SavedCatalogue().find("summer2005"), std::string::npos);
+}
+
+TEST_F(SdlMainWindowTest, TheSplittersDragLineShowsWhileTheMouseMoves) {
+  StartAndScanHoliday();
+  if (HasFatalFailure() || IsSkipped()) return;
+  const HWND form = window_->WindowHandle();
+  RECT r = window_->ZxSplitter1->BoundsRect();
+  MapWindowPoints(window_->ZxSplitter1->Parent()->WindowHandle(), form,
+                  reinterpret_cast<POINT*>(&r), 2);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  auto push = [&](Uint32 type, int at) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = WindowId();
+      e.motion.state = SDL_BUTTON_LMASK;
+      e.motion.x = at;
+      e.motion.y = y;
+    } else {
+      e.button.windowID = WindowId();
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = at;
+      e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    Settle();
+  };
+  push(SDL_MOUSEBUTTONDOWN, x);
+  const TSurface pressed = display_->Screenshot(form);
+  push(SDL_MOUSEMOTION, x + 40);
+  const TSurface dragged = display_->Screenshot(form);
+  // The line, inverted over the tree, stands where the mouse is.
+  int line = 0;
+  for (int row = r.top; row < r.bottom; ++row)
+    if (dragged.Pixel(x + 40, row) != pressed.Pixel(x + 40, row)) ++line;
+  EXPECT_GT(line, (r.bottom - r.top) / 2) << "the drag line is on the screen";
+  push(SDL_MOUSEBUTTONUP, x + 40);
+  EXPECT_GT(window_->ZxSplitter1->Left(), r.left + 30) << "and the panels follow it";
 }
 
 }  // namespace

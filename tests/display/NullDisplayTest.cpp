@@ -61,3 +61,21 @@ TEST(NullDisplay, ResizingRepaintsTheNewArea) {
   EXPECT_EQ(display.ChangedArea(h), (RECT{0, 0, 150, 90}));
   EXPECT_EQ(display.Screenshot(h).Width(), 150);
 }
+
+// A window DC may be held across messages (a splitter keeps one for its
+// drag line): the display hears of its drawing as it happens, not only
+// when it is released, or a real screen would show the line only after
+// the drag.
+TEST(NullDisplay, DrawingThroughAHeldDcIsHeardAtOnce) {
+  TNullDisplay display;
+  const HWND h = ShowPlainWindow(200, 120, COLOR_WINDOW);
+  display.Pump();
+  display.ClearChanges();
+  const HDC dc = GetDC(h);
+  PatBlt(dc, 20, 10, 4, 50, DSTINVERT);
+  EXPECT_GT(display.ChangeCount(h), 0);
+  const RECT area = display.ChangedArea(h);
+  EXPECT_TRUE(area.left <= 28 && area.top <= 40 && area.right >= 32 && area.bottom >= 80)
+      << "the line's place on the surface, frame included";
+  ReleaseDC(h, dc);
+}

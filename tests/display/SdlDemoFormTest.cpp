@@ -11,6 +11,7 @@
 
 #include "demo/DemoForm.h"
 #include "memtable/MemTable.h"
+#include "platform/controls/Application.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/CustomEdit.h"
 #include "platform/controls/DBCtrls.h"
@@ -18,11 +19,13 @@
 #include "platform/controls/Gauge.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/PageControl.h"
+#include "platform/controls/StatusBar.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/controls/TreeView.h"
 #include "platform/data/Field.h"
 #include "platform/win/ComboBox.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Header.h"
 #include "platform/win/Input.h"
 #include "platform/win/ListView.h"
@@ -211,6 +214,78 @@ TEST_F(SdlDemoFormTest, TheScreenShowsTheFormAsItsReference) {
   // Our own drawing gives the same pixels everywhere; a FreeType of another
   // version may shade a few glyph edges differently, and nothing more.
   EXPECT_LE(DifferingFromReference(shown, "reference/demoform.png", 8), 60);
+}
+
+// Work that runs for seconds inside one message (a scan, a search, loading
+// or saving the catalogue) lets messages through between its steps with
+// Application->ProcessMessages and never lets the loop wait: what it paints
+// meanwhile must reach the screen, and so must drawing through a window DC
+// held across messages (a splitter's drag line).
+void SayInStatus(const TDemoForm& demo, const String& text) {
+  demo.Controls().status->Panels()->Items(1)->SetText(text);
+}
+
+// How many pixels of the screen differ from what the form drew.
+int StaleOnScreen(const TSdlDisplay& display, HWND form) {
+  return DifferingPixels(display.Screenshot(form), CaptureWindow(form), 0);
+}
+
+TEST_F(SdlDemoFormTest, StatusTextSetBetweenStepsReachesTheScreenBeforeTheTaskEnds) {
+  // Focus where no caret blinks, so what the form drew stays put.
+  C().tree->SetFocus();
+  SayInStatus(*demo_, "Ready");
+  display_->Pump();
+  const TSurface before = display_->Screenshot(Form());
+  // The task, inside one message: it says where it is, lets messages
+  // through and works on; the loop does not wait until it has finished.
+  for (int step = 1; step <= 3; ++step) {
+    SDL_Delay(60);  // a step's work, longer than the screen's interval
+    SayInStatus(*demo_, "Scanning D:\\Photos\\" + std::to_string(step));
+    Application->ProcessMessages();
+    EXPECT_EQ(StaleOnScreen(*display_, Form()), 0)
+        << "step " << step << ": the screen shows the form as drawn";
+  }
+  EXPECT_GT(DifferingPixels(display_->Screenshot(Form()), before, 0), 0);
+}
+
+TEST_F(SdlDemoFormTest, AStepAtATimeTheScreenFollowsAtMostTwentyTimesASecond) {
+  // Thousands of steps a second, each changing the status: each is painted
+  // into the form, but only a few reach the screen, so presenting costs the
+  // task nothing to speak of.
+  C().tree->SetFocus();
+  display_->Pump();
+  const Uint32 start = SDL_GetTicks();
+  long long copied = display_->CopiedPixels();
+  int presents = 0;
+  for (int step = 0; step < 2000; ++step) {
+    SayInStatus(*demo_, "Row " + std::to_string(step));
+    Application->ProcessMessages();
+    if (display_->CopiedPixels() != copied) {
+      ++presents;
+      copied = display_->CopiedPixels();
+    }
+  }
+  const Uint32 elapsed = SDL_GetTicks() - start;
+  EXPECT_GE(presents, 1);
+  EXPECT_LE(presents, static_cast<int>(elapsed / 50) + 1) << elapsed << " ms";
+}
+
+TEST_F(SdlDemoFormTest, DrawingThroughAHeldWindowDcReachesTheScreen) {
+  // As a splitter draws its drag line: in a DC of its own, kept from the
+  // button going down until it comes up, inverting what lies beneath.
+  C().tree->SetFocus();
+  display_->Pump();
+  const HWND tree = C().tree->WindowHandle();
+  const HDC dc = GetDCEx(tree, nullptr, DCX_CACHE | DCX_PARENTCLIP | DCX_LOCKWINDOWUPDATE);
+  const TSurface before = display_->Screenshot(Form());
+  PatBlt(dc, 10, 0, 4, 80, DSTINVERT);
+  display_->Pump();
+  EXPECT_EQ(StaleOnScreen(*display_, Form()), 0) << "the line shows while the DC is held";
+  EXPECT_GT(DifferingPixels(display_->Screenshot(Form()), before, 0), 0);
+  PatBlt(dc, 10, 0, 4, 80, DSTINVERT);
+  display_->Pump();
+  EXPECT_EQ(StaleOnScreen(*display_, Form()), 0) << "and goes when it is drawn again";
+  ReleaseDC(tree, dc);
 }
 
 }  // namespace

@@ -193,3 +193,86 @@ TEST(Text, ASampleMatchesItsReferencePicture) {
   }
   EXPECT_TRUE(MatchesReference(c.Pixels(), "text-sample.png", 8, 20));
 }
+
+namespace {
+
+// One line of `text` drawn black on white at (2, 2) in Tahoma 11.
+TSurface Drawn(const char* text, int w = 120, int h = 20) {
+  TCanvasBitmap c(w, h);
+  TFontInDc f(c.Dc(), MakeFont("Tahoma", -11));
+  SetBkMode(c.Dc(), TRANSPARENT);
+  TextOut(c.Dc(), 2, 2, text, static_cast<int>(std::strlen(text)));
+  return c.Pixels();
+}
+
+bool SamePixels(const TSurface& a, const TSurface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Row(y)[x] != b.Row(y)[x]) return false;
+  return true;
+}
+
+// The rightmost column holding ink, -1 for none.
+int LastInkedColumn(const TSurface& s) {
+  for (int x = s.Width() - 1; x >= 0; --x)
+    for (int y = 0; y < s.Height(); ++y)
+      if (s.Row(y)[x] != PixelOf(255, 255, 255)) return x;
+  return -1;
+}
+
+}  // namespace
+
+// A Linux name with ':' or '?' reaches the program with those characters
+// moved to their stand-ins; a person must still read the name as written.
+TEST(Text, StandInsOfForbiddenCharactersAreDrawnAsTheCharacters) {
+  const char* written = R"(a:b\c*d?e"f<g>h|i)";
+  // The same name as the drive layer shows it, U+F000 + each character.
+  const char* shown =
+      "a\xEF\x80\xBA"
+      "b\xEF\x81\x9C"
+      "c\xEF\x80\xAA"
+      "d\xEF\x80\xBF"
+      "e\xEF\x80\xA2"
+      "f\xEF\x80\xBC"
+      "g\xEF\x80\xBE"
+      "h\xEF\x81\xBC"
+      "i";
+  EXPECT_TRUE(SamePixels(Drawn(shown, 160), Drawn(written, 160)));
+  TCanvasBitmap c(10, 10);
+  TFontInDc f(c.Dc(), MakeFont("Tahoma", -11));
+  EXPECT_EQ(Extent(c.Dc(), shown).cx, Extent(c.Dc(), written).cx);
+  // The escape that marks a name's own stand-in is none: it is drawn as it is.
+  EXPECT_FALSE(SamePixels(Drawn("a\xEF\x80\x80"), Drawn("a")));
+}
+
+// Japanese and Chinese names: DejaVu has no ideographs or kana, so they
+// come from an installed CJK font (the build installs fonts-wqy-microhei).
+TEST(Text, CharactersDejaVuLacksAreDrawnFromAFontThatHasThem) {
+  // U+10FFFD is private use in the last plane: no font draws it, so it
+  // shows the box a missing character used to show.
+  const TSurface box = Drawn("\xF4\x8F\xBF\xBD", 20);
+  for (const char* text : {"日", "本", "の", "カ", "中"}) {
+    const TSurface glyph = Drawn(text, 20);
+    EXPECT_FALSE(SamePixels(glyph, box)) << text << " is drawn as the missing-character box";
+    EXPECT_NE(LastInkedColumn(glyph), -1) << text;
+  }
+  EXPECT_FALSE(SamePixels(Drawn("日", 20), Drawn("本", 20)));
+
+  // Measuring agrees with drawing: the extent holds the ink, and a mixed
+  // line measures as the sum of its parts.
+  const char* name = "CD 日本語の名前 Photos";
+  TCanvasBitmap c(10, 10);
+  TFontInDc f(c.Dc(), MakeFont("Tahoma", -11));
+  const SIZE whole = Extent(c.Dc(), name);
+  EXPECT_EQ(whole.cx, Extent(c.Dc(), "CD ").cx + Extent(c.Dc(), "日本語の名前").cx +
+                          Extent(c.Dc(), " Photos").cx);
+  EXPECT_GE(Extent(c.Dc(), "日本語の名前").cx, 6 * 10) << "ideographs are about an em wide";
+  const TSurface drawn = Drawn(name, 200);
+  EXPECT_LE(LastInkedColumn(drawn), 2 + whole.cx);
+  EXPECT_GE(LastInkedColumn(drawn), 2 + whole.cx - 4);
+  RECT calc{0, 0, 1000, 0};
+  DrawText(c.Dc(), name, -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(calc.right, whole.cx);
+  if (std::getenv("ZORVET_SAVE_PICTURES")) WritePng(drawn, "/tmp/text-cjk.png");
+}
