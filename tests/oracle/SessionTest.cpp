@@ -174,6 +174,45 @@ TEST_F(SessionWorld, AnOracle7ServerIsReachedThroughALogonDataArea) {
   EXPECT_EQ(One(*session, "select count(*) from t"), "1");
 }
 
+// The banners of the releases a session may meet: only a release 7 server
+// moves it to the older generation; every later one keeps the handles.
+struct BannerCase {
+  const char* banner;
+  bool handles;
+};
+
+class ServerBanners : public SessionWorld, public ::testing::WithParamInterface<BannerCase> {};
+
+TEST_P(ServerBanners, OnlyARelease7ServerMovesTheSessionToTheOlderGeneration) {
+  Fixture("create table t (n number);");
+  Control<decltype(&ZorvetStandinSetBanner)>("ZorvetStandinSetBanner")(GetParam().banner);
+  auto session = Scott();
+  session->LogOn();
+  EXPECT_EQ(session->OCI8Mode(), GetParam().handles);
+  session->ExecuteSessionSQL("insert into t values (1)", false);
+  session->Commit();
+  EXPECT_EQ(One(*session, "select count(*) from t"), "1");
+  session->LogOff();
+  EXPECT_TRUE(session->OCI8Mode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, ServerBanners,
+    ::testing::Values(
+        BannerCase{"Oracle7 Server Release 7.3.4.0.0 - Production", false},
+        BannerCase{"Personal Oracle7 Release 7.3.4.0.0 - Production", false},
+        BannerCase{"Oracle8i Enterprise Edition Release 8.1.7.0.0 - Production", true},
+        BannerCase{"Oracle9i Enterprise Edition Release 9.2.0.1.0 - Production", true},
+        BannerCase{"Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production", true},
+        BannerCase{"Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit Production",
+                   true},
+        BannerCase{"Oracle Database 12c Enterprise Edition Release 12.1.0.2.0 - 64bit Production",
+                   true},
+        BannerCase{"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production", true},
+        BannerCase{
+            "Oracle Database 23ai Free Release 23.0.0.0.0 - Develop, Learn, and Run for Free",
+            true}));
+
 TEST_F(SessionWorld, AnOdbcDatabaseRunsTheOlderGeneration) {
   TOracleSession session(nullptr);
   session.SetLogonDatabase("ODBC:orcl");
