@@ -1312,6 +1312,7 @@ sword TModelServer::OCILdaToSvcCtx(OCISvcCtx** svchpp, OCIError* errhp, Lda_Def*
   const auto found = logons_.find(ldap);
   if (found == logons_.end() || found->second.owned)
     return Fail(error, OraError(1012, "not logged on"));
+  KeepClientState(ldap);
   for (auto cursor = cursors_.begin(); cursor != cursors_.end();)
     cursor = cursor->second.lda == ldap ? cursors_.erase(cursor) : std::next(cursor);
   logons_.erase(found);
