@@ -945,9 +945,13 @@ void TOracleQuery::InternalExecute(bool DescribeOnly, Integer End, Integer First
   stepped_rows_ = -1;
   if (debug_ && !DescribeOnly && !cursor_variable_) {
     String text = sql_->Text();
+    // The text's own closing line break would leave an empty line before
+    // the values, each of which starts a line with a CR.
+    if (text.ends_with('\n')) text.pop_back();
+    if (text.ends_with('\r')) text.pop_back();
     for (Integer i = 0; i < variables_->Count(); ++i) {
       const TVariableData* variable = variables_->Items(i);
-      text += "\n" + variable->Name() + " = " + variable->ValueText(session_);
+      text += "\r" + variable->Name() + " = " + variable->ValueText(session_);
     }
     MessageBoxA(nullptr, text.c_str(), "", MB_OK);
   }
