@@ -448,6 +448,7 @@ void TOracleQuery::DeclareVariable(const String& Name, Integer Type) {
 }
 
 void TOracleQuery::DeclarePLSQLTable(const String& Name, Integer TableSize, Integer StringSize) {
+  VariableAt(Name, "Variable ");  // an unknown one is named as given
   variables_->DeclarePLSQLTable(NormalName(Name), TableSize, StringSize);
 }
 
