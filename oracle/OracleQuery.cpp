@@ -530,15 +530,8 @@ Variant TOracleQuery::GetVariable(Integer Index) const {
     if (count == 0) return null();
     std::vector<Variant> values;
     for (Integer i = 0; i < count; ++i) {
-      Variant value;
-      if (variable->Indicator(i) < 0 || !variable->Buffer()) {
-        value = null();
-      } else {
-        Oracle::OracleValueToVariant(
-            variable->Buffer() + std::size_t(i) * std::size_t(variable->BufferSize()),
-            variable->ExternalType(), variable->BufferSize(), value, session_);
-      }
-      values.push_back(value);
+      const Variant value = variable->ElementValue(i, session_);
+      values.push_back(value.IsNull() ? null() : value);
     }
     return VarArrayOf(std::move(values));
   }
