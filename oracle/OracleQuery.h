@@ -133,11 +133,16 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   // is going on there.
   virtual void Execute();
   // Rows processed; index -1 with count -1 runs the whole bound array once.
+  // A failing iteration goes to OnArrayError with its own index, and the
+  // run goes on after it when the handler says so; the iterations before it
+  // and after it each run once.
   Integer ExecuteArray(Integer Index, Integer Count);
   void Describe();
   void Next();
   bool Eof() const { return eof_; }
   void MarkEof() { eof_ = true; }
+  // Rows the last execution processed over all its iterations, or the rows
+  // fetched so far.
   Integer RowsProcessed();
 
   // The select list, counted from 0.
