@@ -46,6 +46,7 @@ constexpr ub4 kAttrRowid = 19;
 constexpr ub4 kAttrUsername = 22;
 constexpr ub4 kAttrPassword = 23;
 constexpr ub4 kAttrStmtType = 24;
+constexpr ub4 kAttrDmlRowOffset = 74;  // of an error handle
 constexpr ub4 kAttrRefTdo = 110;
 constexpr ub4 kAttrParam = 124;
 constexpr ub4 kAttrParseErrorOffset80 = 128;

@@ -332,6 +332,7 @@ void TOracleQuery::Close() {
   if (!Oci8()) {
     OracleCI::oclose(&cda_);
     cda_ = Cda_Def{};
+    stepped_rows_ = -1;
     return;
   }
   FreeStatement();
@@ -447,6 +448,7 @@ void TOracleQuery::DeclareVariable(const String& Name, Integer Type) {
 }
 
 void TOracleQuery::DeclarePLSQLTable(const String& Name, Integer TableSize, Integer StringSize) {
+  VariableAt(Name, "Variable ");  // an unknown one is named as given
   variables_->DeclarePLSQLTable(NormalName(Name), TableSize, StringSize);
 }
 
@@ -528,15 +530,8 @@ Variant TOracleQuery::GetVariable(Integer Index) const {
     if (count == 0) return null();
     std::vector<Variant> values;
     for (Integer i = 0; i < count; ++i) {
-      Variant value;
-      if (variable->Indicator(i) < 0 || !variable->Buffer()) {
-        value = null();
-      } else {
-        Oracle::OracleValueToVariant(
-            variable->Buffer() + std::size_t(i) * std::size_t(variable->BufferSize()),
-            variable->ExternalType(), variable->BufferSize(), value, session_);
-      }
-      values.push_back(value);
+      const Variant value = variable->ElementValue(i, session_);
+      values.push_back(value.IsNull() ? null() : value);
     }
     return VarArrayOf(std::move(values));
   }
@@ -925,7 +920,7 @@ void TOracleQuery::DefineFields() {
 
 Integer TOracleQuery::RowsProcessed() {
   if (!session_ || !session_->Connected()) return 0;
-  if (!Oci8()) return Integer(cda_.rpc);
+  if (!Oci8()) return stepped_rows_ >= 0 ? stepped_rows_ : Integer(cda_.rpc);
   if (!stmt_) return 0;
   ub4 rows = 0;
   OracleCI::OCIAttrGet(stmt_, kHtypeStmt, &rows, nullptr, kAttrRowCount, error2_);
@@ -939,11 +934,18 @@ void TOracleQuery::InternalExecute(bool DescribeOnly, Integer End, Integer First
                                       : OCI_DEFAULT;
   eof_ = true;
   if (!session_->Connected()) throw Exception("Not logged on");
+  // An error before the statement runs is charged to the first iteration.
+  failed_iteration_ = End > 0 ? First : 0;
+  stepped_rows_ = -1;
   if (debug_ && !DescribeOnly && !cursor_variable_) {
     String text = sql_->Text();
+    // The text's own closing line break would leave an empty line before
+    // the values, each of which starts a line with a CR.
+    if (text.ends_with('\n')) text.pop_back();
+    if (text.ends_with('\r')) text.pop_back();
     for (Integer i = 0; i < variables_->Count(); ++i) {
       const TVariableData* variable = variables_->Items(i);
-      text += "\n" + variable->Name() + " = " + variable->ValueText(session_);
+      text += "\r" + variable->Name() + " = " + variable->ValueText(session_);
     }
     MessageBoxA(nullptr, text.c_str(), "", MB_OK);
   }
@@ -963,12 +965,22 @@ void TOracleQuery::InternalExecute(bool DescribeOnly, Integer End, Integer First
     if (DescribeOnly) return;
     session_->EnterCall(false);
     if (!Oci8()) {
-      if (!Succeeded(OracleCI::oexn(&cda_, sword(iters), sword(first)))) Fail(true);
+      // The older client counts the rows an array changed, not its
+      // iterations, so it cannot say which iteration failed: each one runs
+      // in a call of its own.
+      stepped_rows_ = 0;
+      for (ub4 row = first; row < iters; ++row) {
+        failed_iteration_ = Integer(row);
+        if (!Succeeded(OracleCI::oexn(&cda_, sword(row + 1), sword(row)))) Fail(true);
+        stepped_rows_ += Integer(cda_.rpc);
+      }
       function_code_ = cda_.fc;
     } else {
       if (!Succeeded(OracleCI::OCIStmtExecute(session_->ServiceHandle(), stmt_, error_, iters,
-                                              first, nullptr, nullptr, mode)))
+                                              first, nullptr, nullptr, mode))) {
+        if (iters - first > 1) failed_iteration_ = FailedIteration(first, iters);
         Fail(true);
+      }
       ub2 code = 0;
       OracleCI::OCIAttrGet(stmt_, kHtypeStmt, &code, nullptr, kAttrSqlFnCode, error2_);
       function_code_ = code;
@@ -1012,6 +1024,17 @@ void TOracleQuery::InternalExecute(bool DescribeOnly, Integer End, Integer First
   if (!eof_) SetupCurrentRow();
 }
 
+Integer TOracleQuery::FailedIteration(ub4 First, ub4 End) {
+  // The client names the iteration by its place in the bound arrays; one
+  // outside the run it was given is no answer.
+  ub4 offset = 0;
+  if (OracleCI::OCIAttrGet(error_, kHtypeError, &offset, nullptr, kAttrDmlRowOffset, error2_) !=
+          OCI_SUCCESS ||
+      offset < First || offset >= End)
+    return -1;
+  return Integer(offset);
+}
+
 void TOracleQuery::PrepareBuffers() {
   for (Integer i = 0; i < fields_.Count(); ++i) {
     auto* field = static_cast<TFieldData*>(fields_.Items(i));
@@ -1050,16 +1073,20 @@ Integer TOracleQuery::ExecuteArray(Integer Index, Integer Count) {
       result += RowsProcessed();
       break;
     } catch (const EOracleError& e) {
-      // The rows before the failing one are done; the next run starts after
-      // it. A range call keeps to its range, the whole array to the array.
-      const Integer rows = RowsProcessed();
-      first += rows + 1;
-      result += rows;
+      // The iterations before the failing one are done; the next run starts
+      // after it. The rows they changed say nothing of where that is: an
+      // iteration may change none or many. Without the failing iteration
+      // going on could skip one or run one twice, so the error stands.
+      // A range call keeps to its range, the whole array to the array.
+      result += RowsProcessed();
+      const Integer failed = failed_iteration_;
+      if (failed < 0) throw;
+      first = failed + 1;
       if (whole) end = array_size_;
       bool go_on = false;
       if (OnArrayError) {
         go_on = true;
-        OnArrayError(this, first - 1, e.ErrorCode, e.Message(), go_on);
+        OnArrayError(this, failed, e.ErrorCode, e.Message(), go_on);
       } else if (whole) {
         throw;
       }

@@ -133,11 +133,16 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   // is going on there.
   virtual void Execute();
   // Rows processed; index -1 with count -1 runs the whole bound array once.
+  // A failing iteration goes to OnArrayError with its own index, and the
+  // run goes on after it when the handler says so; the iterations before it
+  // and after it each run once.
   Integer ExecuteArray(Integer Index, Integer Count);
   void Describe();
   void Next();
   bool Eof() const { return eof_; }
   void MarkEof() { eof_ = true; }
+  // Rows the last execution processed over all its iterations, or the rows
+  // fetched so far.
   Integer RowsProcessed();
 
   // The select list, counted from 0.
@@ -258,6 +263,9 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   bool Succeeded(sword status, Integer ignore = 0);
   void ComputeErrorPosition();
   void InternalExecute(bool DescribeOnly, Integer End, Integer First);
+  // The iteration among First .. End - 1 a failed array execution stopped
+  // at, as the client reports it; -1 when it does not.
+  Integer FailedIteration(ub4 First, ub4 End);
   void FireAfterQuery();
   void FetchBlock();
   // Empties the LONG piece lists before a fetch fills them again.
@@ -294,6 +302,12 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   bool described_ = false;
   String cached_text_;
   Integer array_size_ = 0;
+  // Of the last execution: the iteration of the bound arrays an error is
+  // charged to (-1 when the client could not say), and in the older
+  // generation the rows its single-iteration calls changed in all (-1 when
+  // it made none).
+  Integer failed_iteration_ = -1;
+  Integer stepped_rows_ = -1;
   Integer error_line_ = 0;
   Integer error_position_ = 0;
   Integer execution_state_ = 0;

@@ -39,6 +39,14 @@ const OraText* Text(const String& text) {
   return reinterpret_cast<const OraText*>(text.c_str());
 }
 
+// Whether a server's banner, upper-cased, is that of a release 7 server,
+// the only one that does not speak the handle generation. Its banners name
+// the product "Oracle7" and the release 7.x; releases 8 and 9 name
+// themselves Oracle8/Oracle9 and every later one "Oracle Database".
+bool IsRelease7Banner(const String& banner) {
+  return banner.find("ORACLE7") != String::npos || banner.find("RELEASE 7.") != String::npos;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -437,7 +445,7 @@ void TOracleSession::LogOnOci8() {
     OracleCI::OCIServerVersion(server_, error_, reinterpret_cast<OraText*>(version),
                                ub4(sizeof version), ub1(kHtypeServer));
     const String banner = AnsiUpperCase(String(version, strnlen(version, sizeof version)));
-    if (banner.find("ORACLE8") == String::npos && banner.find("ORACLE9") == String::npos) {
+    if (IsRelease7Banner(banner)) {
       // A server before release 8 speaks only the older generation.
       OracleCI::OCISvcCtxToLda(svc_, error_, &lda_);
       oci8_ = false;

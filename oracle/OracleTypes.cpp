@@ -360,6 +360,13 @@ Variant TVariableData::Value(TOracleSession* Session) const {
   }
 }
 
+Variant TVariableData::ElementValue(Integer Index, TOracleSession* Session) const {
+  if (Indicator(Index) < 0 || !buffer_) return Null();
+  Variant value;
+  OracleValueToVariant(Element(Index), type_, buffer_size_, value, Session);
+  return value;
+}
+
 String TVariableData::ValueText(TOracleSession* Session) const {
   if (plsql_table_) return "(PL/SQL Table)";
   if (element_count_ >= 2) return "(Array)";
@@ -448,12 +455,21 @@ void TVariables::AssignTo(TPersistent* dest) const {
   for (Integer i = 0; i < Count(); ++i) {
     const TVariableData* source = Items(i);
     TVariableData* target = other->DeclareVariable(source->Name(), source->ExternalType());
-    if (source->IsPLSQLTable()) {
+    const bool table = source->IsPLSQLTable();
+    if (!table && source->ElementCount() == 1) {
+      target->SetValue(0, source->Value(Session()), other->Session());
+      continue;
+    }
+    // An array or table goes over whole: its size and every element.
+    if (table) {
       other->DeclarePLSQLTable(source->Name(), source->ElementCount(),
                                source->ExternalType() == otString ? source->BufferSize() - 1 : 0);
+      target->SetCurrentElements(source->CurrentElements());
     } else {
-      target->SetValue(0, source->Value(Session()), other->Session());
+      target->SetArraySize(source->ElementCount(), 0, other->Session());
     }
+    for (Integer element = 0; element < source->ElementCount(); ++element)
+      target->SetValue(element, source->ElementValue(element, Session()), other->Session());
   }
 }
 

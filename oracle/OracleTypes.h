@@ -196,6 +196,8 @@ class TVariableData : public TCollectionItem {
   void SetValue(Integer Index, const Variant& Value, TOracleSession* Session);
   // Element 0 read back: Null for a null value.
   Variant Value(TOracleSession* Session) const;
+  // An element of an array or PL/SQL table read back: Null for a null one.
+  Variant ElementValue(Integer Index, TOracleSession* Session) const;
   String ValueText(TOracleSession* Session) const;
   // What the stored "Data" holds for the value: 0 for null; the text with
   // its zero for the string types; else the element buffer.

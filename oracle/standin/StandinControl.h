@@ -7,7 +7,7 @@
 #pragma once
 
 extern "C" {
-// Installs a fresh server model: an empty database, no users, the Oracle8
+// Installs a fresh server model: an empty database, no users, a current server's
 // banner. Returns 0.
 int ZorvetStandinReset(void);
 // Adds a user (schema) with its password; `expiring` makes its logon

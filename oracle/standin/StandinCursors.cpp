@@ -54,6 +54,7 @@ TOraError TModelServer::WriteOutCursor(TStmtHandle* stmt, const std::string& nam
     if (!entry || entry->stmt.get() == stmt) return OraError(1001, "invalid cursor");
     if (TOraError e = OpenCursor(entry->stmt.get(), stmt->session, query)) return e;
     entry->parsed = true;
+    KeepClientState(area);
     area->fc = 4;
     area->rpc = 0;
     return {};

@@ -257,8 +257,15 @@ TOraError TConnection::ErrorOf(sqlite3* db, const std::string& sql) const {
   if (code == SQLITE_CONSTRAINT_CHECK)
     return OraError(2290, "check constraint (" + user_ + "." + after("CHECK constraint failed: ") +
                               ") violated");
-  if (code == SQLITE_CONSTRAINT_FOREIGNKEY)
+  if (code == SQLITE_CONSTRAINT_FOREIGNKEY) {
+    // SQLite does not say which end of the key failed; a delete can only
+    // remove a parent that still has children.
+    const std::size_t start = sql.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && sql.size() - start >= 6 &&
+        UpperCase(sql.substr(start, 6)) == "DELETE")
+      return OraError(2292, "integrity constraint violated - child record found");
     return OraError(2291, "integrity constraint violated - parent key not found");
+  }
   if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
     return OraError(54, "resource busy and acquire with NOWAIT specified");
   if (message.rfind("no such savepoint", 0) == 0)

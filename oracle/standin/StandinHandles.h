@@ -75,6 +75,9 @@ struct TErrorHandle : THandle {
   TErrorHandle() : THandle(kHtypeError) {}
   sb4 code = 0;
   std::string text;
+  // Of a failed array execution: the iteration that failed, counted from
+  // the start of the bound arrays (OCI_ATTR_DML_ROW_OFFSET).
+  ub4 dml_row_offset = 0;
 };
 
 struct TEnvHandle : THandle {
@@ -211,6 +214,9 @@ struct TStmtHandle : THandle {
   ub2 function_code = 0;
   ub2 parse_error_offset = 0;
   ub4 row_count = 0;
+  // The iteration of the bound arrays the last execution was running when
+  // it stopped.
+  ub4 running_row = 0;
   ub4 prefetch_rows = 1, prefetch_memory = 0;
   // Bind names in order of first appearance, upper case.
   std::vector<std::string> placeholders;

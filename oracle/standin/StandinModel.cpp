@@ -207,6 +207,7 @@ sword TModelServer::Fail(TErrorHandle* error, const TOraError& ora) {
   if (error) {
     error->code = ora.code;
     error->text = ora.text;
+    error->dml_row_offset = 0;
   }
   return OCI_ERROR;
 }
@@ -395,6 +396,10 @@ sword TModelServer::OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attr
     return PutTextAttribute(attributep, sizep, text);
   };
   switch (trghndltyp) {
+    case kHtypeError:
+      if (attrtype == kAttrDmlRowOffset)
+        return put(static_cast<TErrorHandle*>(target)->dml_row_offset);
+      break;
     case kHtypeSvcCtx: {
       auto* svc = static_cast<TSvcCtxHandle*>(target);
       if (attrtype == kAttrEnv) return put(static_cast<THandle*>(svc->env));
@@ -1109,6 +1114,7 @@ TOraError TModelServer::Run(TStmtHandle* stmt, TConnection& connection, ub4 iter
       stmt->last_rowid = 0;
       const bool returns_rows = ReturnsRows(stmt, sql);
       for (ub4 row = rowoff; !error && row < iters; ++row) {
+        stmt->running_row = row;
         TReturned returned;
         int changed = 0;
         for (;;) {
@@ -1202,6 +1208,7 @@ sword TModelServer::OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* e
   stmt->session = svc->session;
   stmt->parse_error_offset = 0;
   stmt->answered = false;
+  stmt->running_row = rowoff;
   Record(stmt, iters, rowoff, mode);
   bool fewer_rows = false;
   TRuleAnswer answer;
@@ -1212,7 +1219,11 @@ sword TModelServer::OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* e
                           : RunWaiting(lock, stmt, *svc->session->connection, iters, rowoff, mode,
                                        fewer_rows)) {
     stmt->parse_error_offset = e.offset;
-    return Fail(error, e);
+    Fail(error, e);
+    // The iteration the run stopped at, counted from the arrays' start; a
+    // failure before any iteration ran is charged to the first.
+    error->dml_row_offset = stmt->running_row;
+    return OCI_ERROR;
   }
   if (fewer_rows) {
     Fail(error, OraError(1403, "no data found"));
@@ -1312,6 +1323,7 @@ sword TModelServer::OCILdaToSvcCtx(OCISvcCtx** svchpp, OCIError* errhp, Lda_Def*
   const auto found = logons_.find(ldap);
   if (found == logons_.end() || found->second.owned)
     return Fail(error, OraError(1012, "not logged on"));
+  KeepClientState(ldap);
   for (auto cursor = cursors_.begin(); cursor != cursors_.end();)
     cursor = cursor->second.lda == ldap ? cursors_.erase(cursor) : std::next(cursor);
   logons_.erase(found);

@@ -25,11 +25,11 @@
 
 namespace Standin {
 
-// The banners OCIServerVersion gives: the library tells the generations
-// apart by them.
-constexpr const char* kBannerOracle8 = "Oracle8i Enterprise Edition Release 8.1.7.0.0 - Production";
-constexpr const char* kBannerOracle9 = "Oracle9i Enterprise Edition Release 9.2.0.1.0 - Production";
-constexpr const char* kBannerOracle7 = "Oracle7 Server Release 7.3.4.0.0 - Production";
+// The banner OCIServerVersion gives unless a test sets another: a current
+// server's. Only a release 7 server's has the library fall back to the
+// older generation.
+constexpr const char* kBannerCurrent =
+    "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
 
 // Writes `value` into element `row` of a bound buffer; an Oracle error when
 // it does not fit or is NULL without an indicator.
@@ -485,7 +485,7 @@ class TModelServer : public TNotConnectedServer {
   std::map<const Cda_Def*, TCursor> cursors_;
   std::map<sb4, std::string> texts_;
   std::unique_ptr<TDatabase> database_;
-  std::string banner_ = kBannerOracle8;
+  std::string banner_ = kBannerCurrent;
   std::unordered_set<const THandle*> live_;
   std::map<ub4, int> refusals_;
   // Whether this request for a handle or descriptor of `type` is refused.

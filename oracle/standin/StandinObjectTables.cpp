@@ -570,6 +570,7 @@ TOraError TModelServer::InsertObjects(TStmtHandle* stmt, TConnection& connection
     return OraError(932, "inconsistent datatypes: expected " + type + " got " + bind->object.type);
   if (TOraError e = connection.Begin()) return e;
   for (ub4 row = rowoff; row < iters; ++row) {
+    stmt->running_row = row;
     void* instance = *bind->object.InstanceAt(row);
     const auto found = instances_.find(instance);
     if (found == instances_.end()) return NotAnInstance();

@@ -29,6 +29,7 @@ constexpr sword kInvalidCursor = 1001;
 sword TModelServer::AreaResult(cda_def* area, const TOraError& error) {
   if (error) texts_[error.code] = error.text;
   if (area) {
+    KeepClientState(area);
     area->rc = static_cast<ub2>(error.code);
     if (error.offset) area->peo = error.offset;
   }
@@ -89,6 +90,7 @@ sword TModelServer::ologof(Lda_Def* lda) {
 
 sword TModelServer::oerhms(Lda_Def* lda, sb2 rcode, OraText* buf, sword bufsiz) {
   std::lock_guard lock(mutex_);
+  if (lda) KeepClientState(lda);
   const auto found = texts_.find(rcode);
   if (found == texts_.end()) return TNotConnectedServer::oerhms(lda, rcode, buf, bufsiz);
   const std::string text = found->second + "\n";

@@ -62,8 +62,17 @@ void TStandinServer::SetLastError(sb4 code, const char* text) {
 }
 
 sword TStandinServer::RefuseArea(cda_def* area) {
-  if (area) area->rc = kNotConnected;
+  if (!area) return kNotConnected;
+  KeepClientState(area);
+  area->rc = kNotConnected;
   return kNotConnected;
+}
+
+void TStandinServer::KeepClientState(cda_def* area) {
+  area->rcs1 = 0;
+  area->rcs2 = 0;
+  area->rcsp = nullptr;
+  std::memset(area->rcs9, 0, sizeof area->rcs9);
 }
 
 #define ZORVET_STANDIN_FIRST(first, ...) first
@@ -93,6 +102,7 @@ sword TNotConnectedServer::opinit(ub4 mode) {
 }
 
 sword TNotConnectedServer::oerhms(Lda_Def* lda, sb2 rcode, OraText* buf, sword bufsiz) {
+  if (lda) KeepClientState(lda);
   // The constraint errors' texts as the server's message file has them,
   // before a statement names the constraint.
   static const std::map<sb2, std::string> catalogue = {

@@ -50,6 +50,10 @@ class TStandinServer {
   static void SetLastError(sb4 code, const char* text);
   // A data-area call refused: the area's return code, also the result.
   static sword RefuseArea(cda_def* area);
+  // A client keeps its own state in the private bytes of every data area it
+  // is given, up to the area's last byte: each call writes them, so that an
+  // area shorter than a 64-bit client's is overrun here as it would be there.
+  static void KeepClientState(cda_def* area);
 };
 
 class TNotConnectedServer : public TStandinServer {

@@ -232,6 +232,34 @@ TEST_F(Variables, AssignmentNeedsAnOwnedList) {
   EXPECT_EQ(target.Items(1)->BufferSize(), 31);
 }
 
+TEST_F(Variables, AssignmentCopiesArraysAndTablesWhole) {
+  TVariableData& ids = Declare("IDS", otInteger);
+  ids.SetArraySize(3, 0, nullptr);
+  ids.SetValue(0, 10, nullptr);
+  ids.SetValue(2, 30, nullptr);  // element 1 stays null
+  Declare("NAMES", otString);
+  variables.DeclarePLSQLTable("NAMES", 4, 8);
+  TVariableData& names = *variables.Items(1);
+  names.SetValue(0, "one", nullptr);
+  names.SetValue(1, "two", nullptr);
+  names.SetCurrentElements(2);
+  TVariables target(&owner);
+  target.Assign(&variables);
+  ASSERT_EQ(target.Count(), 2);
+  const TVariableData& copied_ids = *target.Items(0);
+  ASSERT_EQ(copied_ids.ElementCount(), 3);
+  EXPECT_EQ(copied_ids.ElementValue(0, nullptr).AsInteger(), 10);
+  EXPECT_TRUE(copied_ids.ElementValue(1, nullptr).IsNull());
+  EXPECT_EQ(copied_ids.ElementValue(2, nullptr).AsInteger(), 30);
+  const TVariableData& copied_names = *target.Items(1);
+  ASSERT_TRUE(copied_names.IsPLSQLTable());
+  ASSERT_EQ(copied_names.ElementCount(), 4);
+  EXPECT_EQ(copied_names.CurrentElements(), 2);
+  EXPECT_EQ(copied_names.ElementValue(0, nullptr).AsString(), "one");
+  EXPECT_EQ(copied_names.ElementValue(1, nullptr).AsString(), "two");
+  EXPECT_TRUE(copied_names.ElementValue(3, nullptr).IsNull());
+}
+
 TEST(FieldData, HandleColumnsKeepAPointerPerRowAndPiecesAddUp) {
   TCollection columns(TCollectionItemClass::Of<TFieldData>());
   auto* column = static_cast<TFieldData*>(columns.Add());

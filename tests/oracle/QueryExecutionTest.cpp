@@ -99,6 +99,95 @@ TEST_P(ArrayErrors, ARangeKeepsToItsRows) {
   EXPECT_EQ(One(*session_, "select sum(n) from keyed"), "9");  // 4 + 2 + 3
 }
 
+// Array UPDATE and DELETE whose iterations change several rows, one or
+// none: the failing iteration is the one reported, and every other one
+// runs exactly once.
+class ArrayIterations : public QueryWorld {
+ protected:
+  void SetUp() override {
+    QueryWorld::SetUp();
+    // Groups 2 (three rows), 3 (two), 1 (one) and 4 (two); item 4 has a part.
+    Fixture(
+        "create table items (id number(5) primary key, grp number(5), tag number(5) unique);\n"
+        "create table parts (item number(5) references items (id));\n"
+        "insert into items values (1, 2, null);\ninsert into items values (2, 2, null);\n"
+        "insert into items values (3, 2, null);\ninsert into items values (4, 3, null);\n"
+        "insert into items values (5, 3, null);\ninsert into items values (6, 1, null);\n"
+        "insert into items values (7, 4, null);\ninsert into items values (8, 4, null);\n"
+        "insert into parts values (4);\n");
+    query_->OnArrayError = [&](TOracleQuery*, Integer index, Integer code, const String&, bool&) {
+      failed_.push_back(index);
+      codes_.push_back(code);
+    };
+  }
+  // Iterations over groups 2, 3, 1, 9 (none) and 4.
+  void Groups(const String& sql) {
+    Text(sql);
+    query_->DeclareVariable("g", otInteger);
+    query_->SetVariable("g", Ints({2, 3, 1, 9, 4}));
+  }
+  static Variant Ints(std::initializer_list<int> values) {
+    std::vector<Variant> items;
+    for (int value : values) items.emplace_back(value);
+    return VarArrayOf(std::move(items));
+  }
+  String Ids() {
+    TOracleQuery ids(nullptr);
+    ids.SetSession(session_.get());
+    ids.SQL()->SetText("select id, grp from items order by id");
+    ids.Execute();
+    String text;
+    for (; !ids.Eof(); ids.Next()) text += ids.FieldAsString(0) + ":" + ids.FieldAsString(1) + " ";
+    return text;
+  }
+
+  std::vector<Integer> failed_;
+  std::vector<Integer> codes_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Generations, ArrayIterations, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OCI7" : "OCI8"; });
+
+TEST_P(ArrayIterations, AnUpdateGoesOnAfterTheIterationThatFailed) {
+  // Group 3's two rows cannot both take tag 7.
+  Groups("update items set grp = grp + 10, tag = :tag where grp = :g");
+  query_->DeclareVariable("tag", otInteger);
+  query_->SetVariable("tag", VarArrayOf({Null(), Variant(7), Variant(8), Variant(9), Null()}));
+  EXPECT_EQ(query_->ExecuteArray(-1, -1), 6);
+  EXPECT_EQ(failed_, (std::vector<Integer>{1}));
+  EXPECT_EQ(codes_, (std::vector<Integer>{1}));
+  EXPECT_EQ(Ids(), "1:12 2:12 3:12 4:3 5:3 6:11 7:14 8:14 ");
+}
+
+TEST_P(ArrayIterations, ADeleteGoesOnAfterTheIterationThatFailed) {
+  // Group 3 holds the item with a part.
+  Groups("delete from items where grp = :g");
+  EXPECT_EQ(query_->ExecuteArray(-1, -1), 6);
+  EXPECT_EQ(failed_, (std::vector<Integer>{1}));
+  EXPECT_EQ(codes_, (std::vector<Integer>{2292}));
+  EXPECT_EQ(Ids(), "4:3 5:3 ");
+}
+
+TEST_P(ArrayIterations, ARangeReportsItsFailingIterationAndRunsTheRest) {
+  Groups("delete from items where grp = :g");
+  // Iterations 0 to 2: group 2 goes, group 3 fails, group 1 follows.
+  EXPECT_EQ(query_->ExecuteArray(0, 3), 4);
+  EXPECT_EQ(failed_, (std::vector<Integer>{1}));
+  EXPECT_EQ(Ids(), "4:3 5:3 7:4 8:4 ");
+  // Without a handler the whole array raises, its earlier iterations done.
+  query_->OnArrayError = nullptr;
+  query_->SetVariable("g", Ints({4, 9, 3, 2}));
+  EXPECT_THROW(query_->Execute(), EOracleError);
+  EXPECT_EQ(Ids(), "4:3 5:3 ");
+}
+
+TEST_P(ArrayIterations, AnArrayThatRunsThroughCountsEveryIterationsRows) {
+  Groups("update items set grp = grp + 10 where grp = :g");
+  EXPECT_EQ(query_->ExecuteArray(-1, -1), 8);
+  EXPECT_EQ(query_->RowsProcessed(), 8);
+  EXPECT_TRUE(failed_.empty());
+}
+
 // Stands in for the GUI's message loop: the test's thread (the process's
 // first) sleeps until a worker hands it an event and then runs it.
 class MessageLoop {

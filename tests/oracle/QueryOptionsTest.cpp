@@ -29,7 +29,7 @@ TEST_P(QueryWorld, DebugShowsTheTextAndTheValuesBeforeEachRun) {
   SetMessageBoxHandler(previous);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0],
-            "select title from cds\nwhere id = :id or title = :note\n\n:ID = 2\n:NOTE = Null");
+            "select title from cds\nwhere id = :id or title = :note\r:ID = 2\r:NOTE = Null");
 }
 
 TEST_P(QueryWorld, AKeptBindSeesTheNewValueAndARedeclaredVariableIsBoundAfresh) {

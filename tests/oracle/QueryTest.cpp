@@ -261,6 +261,7 @@ TEST_P(QueryWorld, RefusesFaultyVariables) {
   EXPECT_EQ(message([&] { query_->GetVariable("y"); }), "Unknown variable: y");
   EXPECT_EQ(message([&] { query_->VariableName(3); }), "Variable 3 does not exist");
   EXPECT_EQ(message([&] { query_->DeleteVariable("y"); }), "Variable y not declared");
+  EXPECT_EQ(message([&] { query_->DeclarePLSQLTable("y", 3, 0); }), "Variable y not declared");
 
   Text("insert into numbers values (:a + :b)");
   query_->DeclareVariable("a", otInteger);

@@ -174,6 +174,69 @@ TEST_F(SessionWorld, AnOracle7ServerIsReachedThroughALogonDataArea) {
   EXPECT_EQ(One(*session, "select count(*) from t"), "1");
 }
 
+// The banners of the releases a session may meet: only a release 7 server
+// moves it to the older generation; every later one keeps the handles.
+struct BannerCase {
+  const char* name;
+  const char* banner;
+  bool handles;
+};
+
+class ServerBanners : public SessionWorld, public ::testing::WithParamInterface<BannerCase> {};
+
+TEST_P(ServerBanners, OnlyARelease7ServerMovesTheSessionToTheOlderGeneration) {
+  Fixture("create table t (n number);");
+  Control<decltype(&ZorvetStandinSetBanner)>("ZorvetStandinSetBanner")(GetParam().banner);
+  auto session = Scott();
+  session->LogOn();
+  EXPECT_EQ(session->OCI8Mode(), GetParam().handles);
+  session->ExecuteSessionSQL("insert into t values (1)", false);
+  session->Commit();
+  EXPECT_EQ(One(*session, "select count(*) from t"), "1");
+  session->LogOff();
+  EXPECT_TRUE(session->OCI8Mode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, ServerBanners,
+    ::testing::Values(
+        BannerCase{"R7_3", "Oracle7 Server Release 7.3.4.0.0 - Production", false},
+        BannerCase{"Personal7_3", "Personal Oracle7 Release 7.3.4.0.0 - Production", false},
+        BannerCase{"R8_1_7", "Oracle8i Enterprise Edition Release 8.1.7.0.0 - Production", true},
+        BannerCase{"R9_2", "Oracle9i Enterprise Edition Release 9.2.0.1.0 - Production", true},
+        BannerCase{"R10g", "Oracle Database 10g Enterprise Edition Release 10.2.0.1.0 - Production",
+                   true},
+        BannerCase{"R11g",
+                   "Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit Production",
+                   true},
+        BannerCase{"R12c",
+                   "Oracle Database 12c Enterprise Edition Release 12.1.0.2.0 - 64bit Production",
+                   true},
+        BannerCase{"R19c", "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production",
+                   true},
+        BannerCase{
+            "R23ai",
+            "Oracle Database 23ai Free Release 23.0.0.0.0 - Develop, Learn, and Run for Free",
+            true}),
+    [](const auto& info) { return String(info.param.name); });
+
+// A current client exports none of the older calls: on a current server
+// every statement runs through the handles.
+class ClientWithoutTheOlderCalls : public SessionWorld {
+ protected:
+  const char* ClientVariant() const override { return "standin_client_no_oci7"; }
+};
+
+TEST_F(ClientWithoutTheOlderCalls, QueriesACurrentServer) {
+  Fixture("create table t (n number);\ninsert into t values (5);");
+  Control<decltype(&ZorvetStandinSetBanner)>("ZorvetStandinSetBanner")(
+      "Oracle Database 23ai Free Release 23.0.0.0.0 - Develop, Learn, and Run for Free");
+  auto session = Scott();
+  session->LogOn();
+  EXPECT_TRUE(session->OCI8Mode());
+  EXPECT_EQ(One(*session, "select n from t"), "5");
+}
+
 TEST_F(SessionWorld, AnOdbcDatabaseRunsTheOlderGeneration) {
   TOracleSession session(nullptr);
   session.SetLogonDatabase("ODBC:orcl");

@@ -1,4 +1,5 @@
 // The older generation: logon and cursor data areas over the same model.
+#include <cstddef>
 #include <cstring>
 
 #include "StandinTestSupport.h"
@@ -135,6 +136,39 @@ TEST_F(Oci7, ALongColumnIsReadOnFromAnOffset) {
   }
   EXPECT_EQ(oflng(&cda, 1, piece, sizeof piece, 8, &got, 0), 932);
   EXPECT_EQ(oflng(&cda, 3, piece, sizeof piece, 8, &got, 0), 1007);
+}
+
+// A 64-bit client's areas are 88 bytes, and the client writes all of them:
+// the fields the library reads keep their places at the front.
+TEST(Oci7Area, HasTheSizeAndFieldsOfA64BitClient) {
+  EXPECT_EQ(sizeof(Cda_Def), 88u);
+  EXPECT_EQ(sizeof(Lda_Def), 88u);
+  EXPECT_EQ(offsetof(Cda_Def, rpc), 4u);
+  EXPECT_EQ(offsetof(Cda_Def, peo), 8u);
+  EXPECT_EQ(offsetof(Cda_Def, fc), 10u);
+  EXPECT_EQ(offsetof(Cda_Def, rc), 12u);
+  EXPECT_EQ(offsetof(Cda_Def, rid), 20u);
+}
+
+TEST_F(Oci7, EveryCallWritesTheAreaToItsLastByte) {
+  const auto last_byte = [](const cda_def& area) {
+    return reinterpret_cast<const ub1*>(&area)[sizeof area - 1];
+  };
+  std::memset(reinterpret_cast<ub1*>(&cda) + 16, 0xEE, sizeof cda - 16);
+  ASSERT_EQ(oparse(&cda, Text("select ID from T"), -1, 1, 2), 0);
+  EXPECT_EQ(last_byte(cda), 0);
+  std::memset(reinterpret_cast<ub1*>(&lda) + 16, 0xEE, sizeof lda - 16);
+  ASSERT_EQ(ocom(&lda), 0);
+  EXPECT_EQ(last_byte(lda), 0);
+  Lda_Def blank;
+  std::memset(&blank, 0xEE, sizeof blank);
+  char text[100];
+  oerhms(&blank, 1, reinterpret_cast<OraText*>(text), sizeof text);
+  EXPECT_EQ(last_byte(blank), 0);  // even the area a message call merely names
+  Cda_Def stray;
+  std::memset(&stray, 0xEE, sizeof stray);
+  EXPECT_EQ(oexec(&stray), 1001);
+  EXPECT_EQ(last_byte(stray), 0);
 }
 
 }  // namespace

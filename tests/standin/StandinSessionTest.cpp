@@ -40,7 +40,7 @@ TEST_F(StandinWorld, TheBannerIsTheOneTheModelIsGiven) {
   ASSERT_EQ(OCIServerVersion(scott.server, scott.error, reinterpret_cast<OraText*>(banner),
                              sizeof banner, kHtypeServer),
             OCI_SUCCESS);
-  EXPECT_STREQ(banner, kBannerOracle8);
+  EXPECT_STREQ(banner, kBannerCurrent);
   ZorvetStandinSetBanner("Oracle7 Server Release 7.3.4.0.0 - Production");
   OCIServerVersion(scott.svc, scott.error, reinterpret_cast<OraText*>(banner), 8, kHtypeSvcCtx);
   EXPECT_STREQ(banner, "Oracle7");  // cut to the buffer, terminated

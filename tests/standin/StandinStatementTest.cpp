@@ -202,6 +202,40 @@ TEST_F(Statements, AnArrayStopsAtTheFailingRowWithTheRowsDoneCounted) {
   EXPECT_EQ(scott.Rows("select count(*) from CD"), (TRows{{"6"}}));
 }
 
+// The failing iteration is named by its place in the bound arrays, not in
+// the run: a run that starts further on counts from the arrays' start too.
+TEST_F(Statements, AFailedArrayNamesItsIterationOnTheErrorHandle) {
+  OCIStmt* stmt = scott.NewStatement("insert into CD (ID, TITLE) values (:1, :2)");
+  sb4 ids[5] = {10, 1, 12, 1, 14};  // 1 exists
+  char titles[5][4] = {"a", "b", "c", "d", "e"};
+  OCIBind* b = nullptr;
+  OCIBindByPos(stmt, &b, scott.error, 1, ids, 4, 3, nullptr, nullptr, nullptr, 0, nullptr, 0);
+  OCIBindByPos(stmt, &b, scott.error, 2, titles, 4, 5, nullptr, nullptr, nullptr, 0, nullptr, 0);
+  const auto failed_at = [&] {
+    ub4 offset = 99;
+    EXPECT_EQ(
+        OCIAttrGet(scott.error, kHtypeError, &offset, nullptr, kAttrDmlRowOffset, scott.error),
+        OCI_SUCCESS);
+    return offset;
+  };
+  EXPECT_EQ(OCIStmtExecute(scott.svc, stmt, scott.error, 5, 0, nullptr, nullptr, 0), OCI_ERROR);
+  EXPECT_EQ(failed_at(), 1u);
+  EXPECT_EQ(OCIStmtExecute(scott.svc, stmt, scott.error, 5, 2, nullptr, nullptr, 0), OCI_ERROR);
+  EXPECT_EQ(scott.ErrorCode(), 1);
+  EXPECT_EQ(failed_at(), 3u);
+  ASSERT_EQ(OCIStmtExecute(scott.svc, stmt, scott.error, 5, 4, nullptr, nullptr, 0), OCI_SUCCESS);
+  OCIHandleFree(stmt, kHtypeStmt);
+  // A statement that fails before any iteration runs names the first.
+  stmt = scott.NewStatement("insert into CD (ID, TITLE) values (:1, :2)");
+  OCIBindByPos(stmt, &b, scott.error, 1, ids, 4, 3, nullptr, nullptr, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(OCIStmtExecute(scott.svc, stmt, scott.error, 5, 2, nullptr, nullptr, 0), OCI_ERROR);
+  EXPECT_EQ(scott.ErrorCode(), 1008);
+  EXPECT_EQ(failed_at(), 2u);
+  OCIHandleFree(stmt, kHtypeStmt);
+  EXPECT_EQ(scott.Rows("select ID from CD where ID >= 10 order by ID"),
+            (TRows{{"10"}, {"12"}, {"14"}}));
+}
+
 TEST_F(Statements, ASyntaxErrorGivesItsOffsetInTheOracleText) {
   const std::string sql = "select ID from CD where ID = = 1";
   OCIStmt* stmt = scott.NewStatement(sql);
