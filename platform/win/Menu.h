@@ -107,5 +107,7 @@ HMENU GetOpenMenu();
 // Chooses an item of the open menu as a click on it would. FALSE when no
 // menu is open or the item is missing, greyed or disabled.
 BOOL ChooseOpenMenuItem(UINT id);
-// Closes the open menu without a choice.
+// Closes the open menu without a choice. A popup menu had the mouse while
+// it was open: a capture still held when it closes is cancelled
+// (WM_CANCELMODE to its holder, then released).
 BOOL EndMenu();
