@@ -11,7 +11,10 @@
 // The loop. Run shows the main form and handles messages until Terminate
 // (or the main form closing) ends it; ProcessMessages handles what is queued
 // now. Under the hand-driven clock of tests an empty queue cannot be waited
-// for: Run and HandleMessage then return to the caller. A key message that
+// for: Run and HandleMessage then return to the caller. A key message goes
+// to its control as CN_KEYDOWN / CN_CHAR / CN_SYSCHAR before it is
+// translated and dispatched, and is dropped when the control takes it there
+// (Tab moving the focus, an accelerator; see ControlMessages.h). A key message that
 // arrives while a control holds the mouse capture goes to that control's
 // form instead of the focused control (see Form.h).
 //
@@ -134,6 +137,7 @@ class TApplication : public TComponent {
  private:
   void WndProc(TMessage& message);
   bool IsKeyMsg(MSG& msg);
+  bool IsDialogKeyMsg(const MSG& msg);
   void HintTimerExpired();
   void ShowHintFor(TControl* control, POINT cursorPos);
 

@@ -65,6 +65,11 @@ UINT GetMenuState(HMENU menu, UINT item, UINT byFlags);
 // MFT_RADIOCHECK. Our own addition: a menu may show images from an image
 // list beside its items (SetMenuImageList, SetMenuItemImage). Items are
 // found by command in the submenus too.
+// The accelerator of an item's or a button's caption: the character after
+// its first single '&' ("&&" stands for an '&' of the text), upper-cased; 0
+// when it has none.
+char AcceleratorOf(const String& caption);
+
 HMENU CreatePopupMenu();
 // Destroys the menu and the submenus its items open.
 BOOL DestroyMenu(HMENU menu);
