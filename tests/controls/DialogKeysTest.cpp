@@ -94,6 +94,22 @@ TEST_F(DialogKeys, TabAndShiftTabWalkTheTabStopsOfTheWholeFormInTabOrder) {
   EXPECT_EQ(FocusedName(), "Last");
 }
 
+TEST_F(DialogKeys, ATabOrderGivenBeforeTheParentAppliesOnceThereIsOne) {
+  TCustomForm* form = ShownForm();
+  Add(form, 10, "A");
+  Add(form, 40, "B");
+  auto* c = new TEdit(owner_.get());
+  c->SetTabOrder(0);
+  EXPECT_EQ(c->TabOrder(), -1);
+  c->SetParent(form);
+  EXPECT_EQ(c->TabOrder(), 0);
+  c->SetTabOrder(99);
+  EXPECT_EQ(c->TabOrder(), 2) << "beyond the end: last";
+  c->SetParent(nullptr);
+  EXPECT_EQ(c->TabOrder(), -1);
+  delete c;
+}
+
 TEST_F(DialogKeys, AnEditOfSeveralLinesKeepsTabOnlyWhenItWantsTabs) {
   TCustomForm* form = ShownForm();
   auto* lines = Add<TLinesEdit>(form, 10, "Lines");
