@@ -206,7 +206,7 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   if (DragKeyMessage(msg)) return true;
   const HWND captured = GetCapture();
-  if (!captured) return false;
+  if (!captured) return IsDialogKeyMsg(msg);
   TWinControl* holder = TWinControl::FindControl(captured);
   TCustomForm* form = holder ? GetParentForm(holder) : nullptr;
   if (!form || !form->HandleAllocated() || msg.hwnd == form->WindowHandle()) return false;
@@ -215,6 +215,18 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   key_translator_ ? key_translator_(&redirected) : TranslateMessage(&redirected);
   DispatchMessage(&redirected);
   return true;
+}
+
+// The control a key is for sees it first as CN_KEYDOWN / CN_CHAR /
+// CN_SYSCHAR, before it is translated: a dialog key or an accelerator taken
+// there never types its character. A window of no control (a tree's label
+// editor) has its key offered to the control it lies in.
+bool TApplication::IsDialogKeyMsg(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR && msg.message != WM_SYSCHAR)
+    return false;
+  TWinControl* control = nullptr;
+  for (HWND h = msg.hwnd; h && !control; h = GetParent(h)) control = TWinControl::FindControl(h);
+  return control && control->Perform(CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
 }
 
 void TApplication::DoIdle() {

@@ -13,7 +13,10 @@
 // now and lets the display take in input and show what was painted
 // (PollEvents), so a long task that calls it between steps stays visible.
 // Under the hand-driven clock of tests an empty queue cannot be waited for:
-// Run and HandleMessage then return to the caller. A key message that
+// Run and HandleMessage then return to the caller. A key message goes to
+// its control as CN_KEYDOWN / CN_CHAR / CN_SYSCHAR before it is translated
+// and dispatched, and is dropped when the control takes it there (Tab
+// moving the focus, an accelerator; see ControlMessages.h). A key message that
 // arrives while a control holds the mouse capture goes to that control's
 // form instead of the focused control (see Form.h).
 //
@@ -136,6 +139,7 @@ class TApplication : public TComponent {
  private:
   void WndProc(TMessage& message);
   bool IsKeyMsg(MSG& msg);
+  bool IsDialogKeyMsg(const MSG& msg);
   void HintTimerExpired();
   void ShowHintFor(TControl* control, POINT cursorPos);
 

@@ -7,6 +7,11 @@
 // properties; the CN_... messages are notifications a parent reflects back to
 // the control that sent them (WM_NOTIFY becomes CN_NOTIFY at the control).
 //
+// Keys: the CN_KEYDOWN, CN_CHAR and CN_SYSCHAR of a key message reach the
+// control it is for before the message is translated and dispatched
+// (TApplication); a control answering non-zero takes the key there, as a
+// dialog key (Tab, the arrows) or an accelerator.
+//
 // Numbering: CM_ messages lie in 0xB000..0xB04F and CN_ messages at 0xBC00 +
 // the window message. 0xB052 (CM_ZXREHOOK) and 0xB053 (CM_ZXFREEHOOK) belong
 // to the components' window hook; a check below keeps every number of this
@@ -32,6 +37,9 @@ constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_ACTIVATE = CM_BASE + 0;
 constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
 constexpr UINT CM_DIALOGKEY = CM_BASE + 5;
+// A character that the focused control does not type, offered to the form's
+// controls as an accelerator (wParam the character).
+constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;
 constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;
 constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 8;
 constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 9;
@@ -65,6 +73,7 @@ constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
 constexpr UINT CN_KEYUP = CN_BASE + WM_KEYUP;
 constexpr UINT CN_CHAR = CN_BASE + WM_CHAR;
+constexpr UINT CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
 
 // Numbers reserved for the components' window hook.
 constexpr UINT kWindowHookMessages[] = {0xB052, 0xB053};
@@ -73,6 +82,7 @@ namespace controlmessages {
 constexpr UINT kAll[] = {CM_ACTIVATE,
                          CM_DEACTIVATE,
                          CM_DIALOGKEY,
+                         CM_DIALOGCHAR,
                          CM_FOCUSCHANGED,
                          CM_PARENTFONTCHANGED,
                          CM_PARENTCOLORCHANGED,
@@ -100,7 +110,8 @@ constexpr UINT kAll[] = {CM_ACTIVATE,
                          CN_NOTIFY,
                          CN_KEYDOWN,
                          CN_KEYUP,
-                         CN_CHAR};
+                         CN_CHAR,
+                         CN_SYSCHAR};
 constexpr bool ClearOfWindowHook() {
   for (UINT m : kAll)
     for (UINT r : kWindowHookMessages)

@@ -2,6 +2,7 @@
 #include "platform/controls/Dialogs.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Label.h"
@@ -9,6 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/win/Font.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/MessageBoxHook.h"
 #include "platform/win/Metrics.h"
@@ -100,6 +102,21 @@ class TMsgDlgButton : public TCustomControl {
       return;
     }
     TCustomControl::KeyDown(key, shift);
+  }
+
+  // The underlined letter of the caption presses the button ("&No": N, or
+  // Alt+N from anywhere in the dialog).
+  void Dispatch(TMessage& message) override {
+    if (message.Msg == CM_DIALOGCHAR) {
+      const char accel = AcceleratorOf(Caption());
+      const auto ch = static_cast<unsigned char>(message.WParam);
+      if (accel && message.WParam <= 0xFF && std::toupper(ch) == accel && CanFocus()) {
+        Click();
+        message.Result = 1;
+      }
+      return;
+    }
+    TCustomControl::Dispatch(message);
   }
 
  private:

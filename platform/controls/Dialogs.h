@@ -3,8 +3,10 @@
 // Message dialogs: MessageDlg, ShowMessage and the message box behind
 // MessageBoxA (and Application->MessageBox) are real modal forms: a caption,
 // an icon for the dialog's type, the message and a row of buttons, run
-// through ShowModal. Enter presses the default button, Escape the cancel
-// button (or closes the dialog as Cancel when there is none).
+// through ShowModal. Enter presses the default button (or the focused one),
+// Escape the cancel button (or closes the dialog as Cancel when there is
+// none); a button's underlined letter, alone or with Alt, presses it
+// ("&No": N); Tab and the arrows move the focus between the buttons.
 //
 // The control layer's start installs ShowMessageBox as the handler of
 // MessageBoxA (platform/win/MessageBoxHook.h), so every message box of the

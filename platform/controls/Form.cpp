@@ -11,6 +11,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Metrics.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 
@@ -357,6 +358,9 @@ void TCustomForm::Dispatch(TMessage& message) {
     case CM_RELEASE:
       CMRelease(message);
       break;
+    case CM_DIALOGKEY:
+      CMDialogKey(message);
+      break;
     default:
       TWinControl::Dispatch(message);
       break;
@@ -381,6 +385,37 @@ void TCustomForm::WMActivate(TMessage& message) {
     if (OnDeactivate) OnDeactivate(this);
     DefaultHandler(message);
   }
+}
+
+// Tab and Shift+Tab walk the form's tab stops; an arrow moves to the next
+// or previous control beside the focused one (the same parent, tab stop or
+// not), as between the buttons of a dialog. Keys with Alt, and Ctrl+Tab
+// (the pages' key), go on to the controls.
+void TCustomForm::CMDialogKey(TMessage& message) {
+  if (GetKeyState(VK_MENU) >= 0) {
+    switch (message.WParam) {
+      case VK_TAB:
+        if (GetKeyState(VK_CONTROL) >= 0) {
+          SelectNext(active_control_, GetKeyState(VK_SHIFT) >= 0, true);
+          message.Result = 1;
+          return;
+        }
+        break;
+      case VK_LEFT:
+      case VK_RIGHT:
+      case VK_UP:
+      case VK_DOWN:
+        if (active_control_ && active_control_->Parent()) {
+          active_control_->Parent()->SelectNext(
+              active_control_, message.WParam == VK_RIGHT || message.WParam == VK_DOWN, false);
+          message.Result = 1;
+        }
+        return;
+      default:
+        break;
+    }
+  }
+  TWinControl::Dispatch(message);
 }
 
 void TCustomForm::WMClose(TMessage&) {

@@ -12,7 +12,10 @@
 // OnClose chooses the action (hide by default); closing the application's
 // main form ends the application.
 //
-// Keys: with KeyPreview the form's OnKeyDown, OnKeyPress and OnKeyUp see
+// Keys: Tab and Shift+Tab move the focus through the form's tab stops in
+// tab order, the arrows between the focused control and its siblings, when
+// the focused control does not take them itself (see WinControl.h). With
+// KeyPreview the form's OnKeyDown, OnKeyPress and OnKeyUp see
 // every key of its controls first. While a control of the form holds the
 // mouse capture (a drag in progress), the keys go to the form itself (see
 // TApplication), so that the form's handlers see Escape whichever control has
@@ -144,6 +147,7 @@ class TCustomForm : public TWinControl {
   void CMVisibleChanged(TMessage& message) override;
   virtual void WMActivate(TMessage& message);
   virtual void WMClose(TMessage& message);
+  virtual void CMDialogKey(TMessage& message);
   virtual void CMRelease(TMessage& message);
   virtual void DoShow();
   virtual void DoHide();

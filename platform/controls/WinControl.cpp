@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Form.h"
@@ -212,6 +213,10 @@ void TWinControl::UpdateShowing() {
 void TWinControl::InsertControl(TControl* control) {
   controls_.push_back(control);
   control->parent_ = this;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    tab_list_.push_back(w);
+    if (w->pending_tab_order_ >= 0) w->SetTabOrder(std::exchange(w->pending_tab_order_, -1));
+  }
   control->Invalidate();
   if (auto* w = dynamic_cast<TWinControl*>(control); w && handle_ && w->Visible())
     w->HandleNeeded();
@@ -223,6 +228,7 @@ void TWinControl::RemoveControl(TControl* control) {
     w->DestroyHandle();
   control->Invalidate();
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+  std::erase(tab_list_, control);
   control->parent_ = nullptr;
   if (control->Align() != alNone && !ComponentState().Contains(csDestroying))
     AlignControls(nullptr);
@@ -251,6 +257,58 @@ TControl* TWinControl::ControlAtPos(POINT pos, bool allowDisabled, bool allowWin
     if (PtInRect(c->BoundsRect(), pos)) return c;
   }
   return nullptr;
+}
+
+// --- Tab order ---------------------------------------------------------------
+
+Integer TWinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& list = Parent()->tab_list_;
+  const auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<Integer>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(Integer value) {
+  if (!Parent()) {
+    pending_tab_order_ = std::max<Integer>(value, 0);
+    return;
+  }
+  auto& list = Parent()->tab_list_;
+  std::erase(list, this);
+  const auto at =
+      static_cast<size_t>(std::clamp<Integer>(value, 0, static_cast<Integer>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* c : tab_list_) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const auto n = static_cast<std::ptrdiff_t>(list.size());
+  const auto found = std::find(list.begin(), list.end(), current);
+  // Without a current control the walk starts before the first (after the last).
+  const std::ptrdiff_t start = found != list.end() ? found - list.begin() : goForward ? n - 1 : 0;
+  std::ptrdiff_t i = start;
+  do {
+    i = goForward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c->CanFocus() && (!checkTabStop || c->TabStop()) && (!checkParent || c->Parent() == this))
+      return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+  if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop))
+    next->SetFocus();
 }
 
 // --- Alignment ---------------------------------------------------------------
@@ -471,6 +529,43 @@ bool TWinControl::DoDialogKey(TMessage& message) {
   return form && form->Perform(CM_DIALOGKEY, message.WParam, message.LParam) != 0;
 }
 
+// The form's answer to a dialog key or character the control left alone.
+bool TWinControl::OfferToForm(UINT formMessage, const TMessage& message) {
+  TCustomForm* form = GetParentForm(this);
+  return form && form->Perform(formMessage, message.WParam, message.LParam) != 0;
+}
+
+void TWinControl::CNKeyDown(TMessage& message) {
+  LRESULT wants = 0;
+  switch (message.WParam) {
+    case VK_TAB:
+      wants = DLGC_WANTTAB;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      wants = DLGC_WANTARROWS;
+      break;
+    default:
+      return;
+  }
+  if (!(Perform(WM_GETDLGCODE, message.WParam, 0) & wants) && OfferToForm(CM_DIALOGKEY, message))
+    message.Result = 1;
+}
+
+void TWinControl::CNChar(TMessage& message) {
+  if (!(Perform(WM_GETDLGCODE, message.WParam, 0) & DLGC_WANTCHARS) &&
+      OfferToForm(CM_DIALOGCHAR, message))
+    message.Result = 1;
+}
+
+// With Alt a character is an accelerator whatever the focused control types;
+// Alt+Space belongs to the window's menu.
+void TWinControl::CNSysChar(TMessage& message) {
+  if (message.WParam != ' ' && OfferToForm(CM_DIALOGCHAR, message)) message.Result = 1;
+}
+
 void TWinControl::WMKeyUp(TMessage& message) {
   if (!DoKeyUp(message)) DefaultHandler(message);
 }
@@ -591,8 +686,18 @@ void TWinControl::Dispatch(TMessage& message) {
       CMShowHintChanged(message);
       break;
     case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
       // Asks every control down the tree until one takes the key.
       Broadcast(message);
+      break;
+    case CN_KEYDOWN:
+      CNKeyDown(message);
+      break;
+    case CN_CHAR:
+      CNChar(message);
+      break;
+    case CN_SYSCHAR:
+      CNSysChar(message);
       break;
     case WM_PAINT:
       WMPaint(message);

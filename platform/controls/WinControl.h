@@ -42,6 +42,20 @@
 // handlers when the form has KeyPreview; a handler that sets the key to 0
 // takes it.
 //
+// Dialog keys and accelerators (before the key message is translated, see
+// ControlMessages.h): Tab and Shift+Tab that the control does not want
+// (WM_GETDLGCODE without DLGC_WANTTAB: a single-line edit, and a
+// multi-line one unless it asks for tabs) and the arrows it does not want
+// (no DLGC_WANTARROWS) go to the form as CM_DIALOGKEY, which moves the
+// focus; a character it does not type (no DLGC_WANTCHARS), and any
+// character with Alt, goes to the form as CM_DIALOGCHAR, which offers it
+// to every control as an accelerator. A control taking either swallows the
+// key: it types nothing.
+//
+// Tab order: the windowed children of a control in the order they came
+// (TabOrder moves one); Tab walks the whole form, every control followed by
+// those inside it, stopping at visible, enabled tab stops.
+//
 // Focus: WM_SETFOCUS tells the form (TCustomForm::SetFocusedControl) and so
 // the screen. Notifications (WM_NOTIFY, WM_COMMAND) from a child window are
 // reflected to the control that owns that window as CN_NOTIFY / CN_COMMAND.
@@ -111,6 +125,22 @@ class TWinControl : public TControl {
 
   bool TabStop() const { return tab_stop_; }
   void SetTabStop(bool value) { tab_stop_ = value; }
+  // The place among the parent's windowed children in the tab order (see
+  // "Tab order" above); -1 without a parent. Setting it moves the control
+  // there (beyond the end: last); set without a parent, it applies once the
+  // control gets one.
+  Integer TabOrder() const;
+  void SetTabOrder(Integer value);
+  // The windowed controls inside this one in tab order: each child followed
+  // by the controls inside it.
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // The control after (or before) `current` in the tab order that can take
+  // the focus, wrapping around; with checkTabStop only tab stops, with
+  // checkParent only children of this control. nullptr when none.
+  TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                               bool checkParent) const;
+  // Focuses FindNextControl(current, goForward, checkTabStop, !checkTabStop).
+  void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
   // Visible, enabled and with every parent visible and enabled.
   virtual bool CanFocus() const;
   bool Focused() const;
@@ -142,6 +172,11 @@ class TWinControl : public TControl {
   // Offers Enter or Escape to the form's controls (CM_DIALOGKEY); true when
   // one took it.
   bool DoDialogKey(TMessage& message);
+  // The dialog keys and accelerators (see above); Result 1 when taken.
+  virtual void CNKeyDown(TMessage& message);
+  virtual void CNChar(TMessage& message);
+  virtual void CNSysChar(TMessage& message);
+  bool OfferToForm(UINT formMessage, const TMessage& message);
   virtual void WMKeyDown(TMessage& message);
   virtual void WMKeyUp(TMessage& message);
   virtual void WMChar(TMessage& message);
@@ -206,6 +241,8 @@ class TWinControl : public TControl {
   WNDPROC object_instance_ = nullptr;
   WNDPROC def_wnd_proc_ = nullptr;
   std::vector<TControl*> controls_;
+  std::vector<TWinControl*> tab_list_;  // the windowed children in tab order
+  Integer pending_tab_order_ = -1;      // asked for before there was a parent
   bool tab_stop_ = false;
   int align_level_ = 0;
 };

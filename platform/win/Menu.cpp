@@ -122,6 +122,7 @@ BOOL EndMenu() {
   winkernel::CloseOpenSubmenus();
   k.openMenu = nullptr;
   k.openMenuOwner = nullptr;
+  const bool popup = k.menuWindow != nullptr;
   if (const HWND window = k.menuWindow) {
     k.menuWindow = nullptr;
     k.menuHot = -1;
@@ -130,6 +131,14 @@ BOOL EndMenu() {
   if (IsWindow(owner)) {
     SendMessage(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (IsWindow(owner)) SendMessage(owner, WM_EXITMENULOOP, FALSE, 0);
+  }
+  // An open popup menu takes every button, the release of the press that
+  // opened it too: a window that took the capture on that press never sees
+  // its end, and would hold the mouse and swallow the next click. The
+  // press ends here, as one that another window took over.
+  if (const HWND held = k.capture; popup && held) {
+    SendMessage(held, WM_CANCELMODE, 0, 0);
+    if (k.capture == held) ReleaseCapture();
   }
   return TRUE;
 }

@@ -65,6 +65,11 @@ UINT GetMenuState(HMENU menu, UINT item, UINT byFlags);
 // MFT_RADIOCHECK. Our own addition: a menu may show images from an image
 // list beside its items (SetMenuImageList, SetMenuItemImage). Items are
 // found by command in the submenus too.
+// The accelerator of an item's or a button's caption: the character after
+// its first single '&' ("&&" stands for an '&' of the text), upper-cased; 0
+// when it has none.
+char AcceleratorOf(const String& caption);
+
 HMENU CreatePopupMenu();
 // Destroys the menu and the submenus its items open.
 BOOL DestroyMenu(HMENU menu);
@@ -107,5 +112,7 @@ HMENU GetOpenMenu();
 // Chooses an item of the open menu as a click on it would. FALSE when no
 // menu is open or the item is missing, greyed or disabled.
 BOOL ChooseOpenMenuItem(UINT id);
-// Closes the open menu without a choice.
+// Closes the open menu without a choice. A popup menu had the mouse while
+// it was open: a capture still held when it closes is cancelled
+// (WM_CANCELMODE to its holder, then released).
 BOOL EndMenu();

@@ -265,20 +265,6 @@ int NextItem(const TMenuEntry& m, int from, int step) {
   return -1;
 }
 
-// The upper-cased letter after the item text's single '&', or 0.
-char Accelerator(const String& text) {
-  const String label = SplitShortcut(text).first;
-  for (size_t i = 0; i + 1 < label.size(); ++i) {
-    if (label[i] != '&') continue;
-    if (label[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(label[i + 1])));
-  }
-  return 0;
-}
-
 // A menu window, made hidden at (x, y) for `menu`.
 HWND CreateMenuWindow(HMENU menu, int x, int y, SIZE size) {
   HWND hwnd =
@@ -439,7 +425,8 @@ void MenuKey(UINT vk) {
   // highlight, as the user presses the letter again.
   std::vector<int> matches;
   for (size_t n = 0; n < m->items.size(); ++n)
-    if (!IsSeparator(m->items[n]) && Accelerator(m->items[n].text) == static_cast<char>(vk))
+    if (!IsSeparator(m->items[n]) &&
+        AcceleratorOf(SplitShortcut(m->items[n].text).first) == static_cast<char>(vk))
       matches.push_back(static_cast<int>(n));
   if (matches.size() == 1) {
     SetHot(level, matches[0]);
@@ -451,6 +438,18 @@ void MenuKey(UINT vk) {
 }
 
 }  // namespace
+
+char AcceleratorOf(const String& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+  }
+  return 0;
+}
 
 HMENU CreatePopupMenu() {
   auto& k = Kernel();

@@ -12,7 +12,8 @@
 // or below it when there is no room above); without, a plain rectangle
 // below and to the right of the point, as hints are. A title with an icon
 // (TTM_SETTITLE: none, information, warning, error) heads the text. The tip
-// is always topmost and never takes the activation.
+// is always topmost and never takes the activation. While it shows a
+// TTF_TRANSPARENT tool the mouse passes through it to the window below.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -587,6 +588,13 @@ LRESULT TipMessage(HWND hwnd, TTipState& s, UINT msg, WPARAM wParam, LPARAM lPar
       return TRUE;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_NCHITTEST:
+      // A tip over the very thing it explains (a tree's label that does not
+      // fit) must not stand in the way of the pointer: the window under it
+      // gets the mouse, as if the tip were not there.
+      if (const TTool* shown = Tracked(s); shown && (shown->flags & TTF_TRANSPARENT))
+        return HTTRANSPARENT;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -112,6 +112,9 @@ struct TTreeState {
   HWND tips = nullptr;
   HWND ownTips = nullptr;  // the one the tree made, destroyed with it
   TTreeItem* tipItem = nullptr;
+  // The item whose tip a press put away: it shows again only once the
+  // pointer has been elsewhere, not at the next move over the same label.
+  TTreeItem* tipDismissed = nullptr;
   String tipText;
   WideString tipTextW;
 
@@ -786,6 +789,7 @@ void ForgetSubtree(HWND hwnd, TTreeState& s, TTreeItem* item) {
     s.tracking = s.rightTracking = false;
   }
   if (inside(s.tipItem)) HideTip(hwnd, s);
+  if (inside(s.tipDismissed)) s.tipDismissed = nullptr;
 }
 
 void DeleteDeferred(HWND hwnd, TTreeState& s);
@@ -1269,6 +1273,10 @@ void HideTip(HWND hwnd, TTreeState& s) {
 void UpdateTip(HWND hwnd, TTreeState& s, TTreeItem* item, UINT hit) {
   if (!s.tips || s.edit) return;
   if (!(hit & (TVHT_ONITEMLABEL | TVHT_ONITEMICON))) item = nullptr;
+  if (s.tipDismissed) {
+    if (item == s.tipDismissed) return;
+    s.tipDismissed = nullptr;
+  }
   if (item == s.tipItem) return;
   HideTip(hwnd, s);
   if (!item) return;
@@ -1291,7 +1299,7 @@ void UpdateTip(HWND hwnd, TTreeState& s, TTreeItem* item, UINT hit) {
     return;
   }
   TOOLINFOA tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
   tool.hwnd = hwnd;
   tool.uId = 0;
   tool.lpszText = text.data();
@@ -1305,12 +1313,14 @@ void UpdateTip(HWND hwnd, TTreeState& s, TTreeItem* item, UINT hit) {
 }
 
 // Makes `tips` the tree's tooltip control, with the tree as its one tool.
+// The tool is transparent: the tip covers the label it completes, and a
+// click there is meant for the item.
 void UseTips(HWND hwnd, TTreeState& s, HWND tips) {
   s.tips = tips;
   s.tipItem = nullptr;
   if (!tips) return;
   TOOLINFOA tool;
-  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
   tool.hwnd = hwnd;
   tool.uId = 0;
   tool.lpszText = const_cast<LPSTR>("");
@@ -1637,6 +1647,7 @@ bool OnItem(HWND hwnd, UINT hit) {
 }
 
 void ButtonDown(HWND hwnd, TTreeState& s, POINT pt, bool right) {
+  s.tipDismissed = s.tipItem;
   HideTip(hwnd, s);
   KillTimer(hwnd, kEditTimer);
   if (s.edit) EndEdit(hwnd, s, false);

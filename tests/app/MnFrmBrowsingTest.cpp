@@ -6,6 +6,8 @@
 #include "app/MnFrm.h"
 #include "memtable/MemTable.h"
 #include "platform/controls/ActnList.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/DBCtrls.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/Menus.h"
@@ -13,6 +15,7 @@
 #include "platform/controls/Panel.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/TreeView.h"
+#include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
@@ -259,6 +262,37 @@ TEST_F(BrowsingTest, TheSettingsComeBackAfterARestart) {
   EXPECT_EQ(form_->PageC->ActivePage(), form_->TabFiles);
   EXPECT_EQ(form_->EdF->Text(), "*.txt");
   EXPECT_TRUE(form_->Showicons->Checked());
+}
+
+// Tab and Shift+Tab as the program's loop takes them: from the search
+// pattern, the tree and the comment they move the focus, and type nothing.
+TEST_F(BrowsingTest, TabMovesTheFocusThroughTheWindowAndTypesNoTab) {
+  auto press = [](UINT vk, bool shift = false) {
+    if (shift) InjectKeyDown(VK_SHIFT);
+    InjectKey(vk);
+    if (shift) InjectKeyUp(VK_SHIFT);
+    Application->ProcessMessages();
+  };
+  form_->PageC->SetActivePage(form_->TabSearch);
+  form_->EdF->SetText("*.txt");
+  form_->EdF->SetFocus();
+  press(VK_TAB);
+  EXPECT_EQ(form_->EdF->Text(), "*.txt");
+  EXPECT_TRUE(form_->ListFound->Focused());
+  press(VK_TAB, true);
+  EXPECT_TRUE(form_->EdF->Focused());
+
+  form_->DBEdit1->SetFocus();
+  const String comment = form_->DBEdit1->Text();
+  press(VK_TAB);
+  EXPECT_TRUE(form_->DBTree->Focused());
+  EXPECT_EQ(form_->DBEdit1->Text(), comment);
+  press(VK_TAB);
+  EXPECT_TRUE(form_->PageC->Focused());
+  press(VK_TAB, true);
+  EXPECT_TRUE(form_->DBTree->Focused());
+  press(VK_TAB, true);
+  EXPECT_TRUE(form_->DBEdit1->Focused());
 }
 
 TEST_F(BrowsingTest, ThePagesLookRight) {

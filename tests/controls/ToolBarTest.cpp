@@ -228,6 +228,40 @@ TEST_F(ToolBarTest, TheDropDownButtonShowsItsMenuBelowIt) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The press that opens the menu is the bar's, but the menu takes its
+// release: once an item is chosen nothing of that press may linger, and the
+// next click goes where the pointer is.
+TEST_F(ToolBarTest, TheFirstClickAfterAChoiceFromTheDropDownMenuIsNotLost) {
+  auto* menu = new TPopupMenu(owner_.get());
+  auto* item = new TMenuItem(owner_.get());
+  item->SetCaption("Report");
+  int chosen = 0;
+  item->OnClick = [&](TObject*) { ++chosen; };
+  menu->Items()->Add(item);
+  Button();
+  TToolButton* drop = Button(tbsDropDown);
+  drop->SetDropdownMenu(menu);
+  auto* probe = new TProbe(owner_.get());
+  probe->SetParent(form_);
+  probe->SetBounds(170, 35, 40, 20);
+  InjectClick(TInputButton::Left, At(drop, drop->Width() - 4, drop->Height() / 2));
+  Pump();
+  ASSERT_NE(GetOpenMenuWindow(), nullptr);
+  RECT r;
+  ASSERT_TRUE(GetOpenMenuItemRect(0, &r));
+  POINT onItem{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(GetOpenMenuWindow(), &onItem);
+  InjectClick(TInputButton::Left, onItem);
+  Pump();
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(GetOpenMenuWindow(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr) << "no capture left behind by the menu";
+  InjectClick(TInputButton::Left, At(probe, 5, 5));
+  Pump();
+  EXPECT_EQ(probe->Count(WM_LBUTTONDOWN), 1u);
+  EXPECT_EQ(probe->Count(WM_LBUTTONUP), 1u);
+}
+
 TEST_F(ToolBarTest, ButtonsShowTheirHintsThroughTheApplication) {
   bar_->SetShowHint(true);
   TToolButton* a = Button();

@@ -33,6 +33,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/TabControl.h"
+#include "platform/win/TreeView.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "tests/display/SdlTestSupport.h"
@@ -201,6 +202,53 @@ TEST_F(SdlDemoFormTest, TheDropDownButtonOpensItsMenuBelowIt) {
   EXPECT_EQ(GetOpenMenuWindow(), nullptr);
   EXPECT_EQ(C().files->ViewStyle(), vsIcon);
   EXPECT_EQ(demo_->StatusText(), "View: Large icons");
+}
+
+// The press that opens the menu is the bar's and the menu takes its
+// release; the click after the choice must still reach its control.
+TEST_F(SdlDemoFormTest, TheFirstClickAfterAChoiceFromTheDropDownMenuReachesItsControl) {
+  const RECT r = C().viewButton->BoundsRect();
+  Click(OnForm(C().toolBar, POINT{r.right - 5, (r.top + r.bottom) / 2}));
+  const HWND menu = GetOpenMenuWindow();
+  ASSERT_NE(menu, nullptr);
+  display_->Update();
+  RECT item;
+  ASSERT_TRUE(GetOpenMenuItemRect(0, &item));
+  PushSdlClick(SdlWindowId(*display_, menu), (item.left + item.right) / 2,
+               (item.top + item.bottom) / 2);
+  display_->Pump();
+  EXPECT_EQ(GetOpenMenuWindow(), nullptr);
+  EXPECT_EQ(C().files->ViewStyle(), vsIcon);
+  ASSERT_FALSE(C().allowDelete->Checked());
+  Click(OnForm(C().allowDelete, POINT{8, 8}));
+  EXPECT_TRUE(C().allowDelete->Checked()) << "the click after the choice was lost";
+}
+
+// The tip completing a cut-off label lies over it: a click there is the
+// tree's, and the tip goes.
+TEST_F(SdlDemoFormTest, AClickOnTheTipOfALabelThatDoesNotFitSelectsItsNode) {
+  TTreeNode* folder = C().tree->Items()->GetFirstNode()->getFirstChild();
+  ASSERT_NE(folder, nullptr);
+  folder->SetText("A folder whose name is far too long for the tree to show");
+  display_->Pump();
+  const RECT label = folder->DisplayRect(true);
+  ASSERT_GT(label.right, C().tree->ClientWidth()) << "the label is cut off";
+  // The real pointer, so that the server's own motion agrees with ours.
+  const POINT inTree{label.left + 20, (label.top + label.bottom) / 2};
+  const POINT over = OnForm(C().tree, inTree);
+  SDL_WarpMouseInWindow(display_->WindowOf(Form()), over.x, over.y);
+  SettleSdl(*display_);
+  const HWND tips = TreeView_GetToolTips(C().tree->WindowHandle());
+  ASSERT_TRUE(IsWindowVisible(tips));
+  display_->Update();
+  ASSERT_NE(display_->WindowOf(tips), nullptr);
+  POINT onTip = C().tree->ClientToScreen(inTree);
+  ScreenToClient(tips, &onTip);
+  PushSdlClick(SdlWindowId(*display_, tips), onTip.x, onTip.y);
+  display_->Pump();
+  SettleSdl(*display_);
+  EXPECT_EQ(C().tree->Selected(), folder);
+  EXPECT_FALSE(IsWindowVisible(tips)) << "the tip stays away while the pointer rests";
 }
 
 TEST_F(SdlDemoFormTest, TheScreenShowsTheFormAsItsReference) {

@@ -145,6 +145,39 @@ TEST_F(Input, KeysTakenByAnOpenMenuStillChangeTheKeyState) {
   DestroyMenu(menu);
 }
 
+// The press that opens a popup menu is the window's, but the open menu takes
+// its release: the capture the window took for the press ends with the
+// menu, and the next click goes where the pointer is.
+TEST_F(Input, APopupMenuOpenedByAPressLeavesNoCaptureBehind) {
+  HWND top = Top(0, 0, 200, 200);
+  HWND other = Top(300, 0, 100, 100);
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 1, "&Report");
+  handler = [top, menu](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (h == top && m == WM_LBUTTONDOWN) {
+      TrackPopupMenu(menu, 0, 20, 20, 0, top, nullptr);
+      SetCapture(top);
+    }
+    return std::nullopt;
+  };
+  InjectClick(TInputButton::Left, POINT{50, 50});
+  Pump();
+  ASSERT_NE(GetOpenMenuWindow(), nullptr);
+  EXPECT_EQ(GetCapture(), top);
+  log.clear();
+  InjectKey(VK_DOWN);
+  InjectKey(VK_RETURN);
+  Pump();
+  EXPECT_EQ(GetOpenMenuWindow(), nullptr);
+  EXPECT_EQ(MessagesOf(top, {WM_CANCELMODE}).size(), 1u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  InjectClick(TInputButton::Left, POINT{350, 50});
+  Pump();
+  EXPECT_EQ(MessagesOf(other, {WM_LBUTTONDOWN, WM_LBUTTONUP}).size(), 2u);
+  handler = nullptr;
+  DestroyMenu(menu);
+}
+
 TEST_F(Input, AltKeysAreSystemKeysAndAltF4Closes) {
   HWND top = Top(0, 0, 200, 200);
   SetFocus(top);

@@ -1100,6 +1100,42 @@ TEST_F(TreeViewTest, TipsAskTheTreeForTheTextOfALabelThatDoesNotFit) {
   SetWindowProc(t, old);  // the subclass holds this test's locals
 }
 
+// The tip lies over the label it completes: the pointer sees through it, so
+// a click there selects the item (and takes the tip away) as it would
+// without the tip.
+TEST_F(TreeViewTest, AClickOnTheTipOverALabelReachesTheItemUnderIt) {
+  HWND t = MakeTree(TVS_HASBUTTONS | TVS_SHOWSELALWAYS, 80, 100);
+  HTREEITEM shortItem = Add(t, TVI_ROOT, "ok");
+  HTREEITEM longItem = Add(t, TVI_ROOT, "a label far too long for the tree");
+  TreeView_SelectItem(t, shortItem);
+  HWND tips = TreeView_GetToolTips(t);
+  POINT over = Middle(ItemRect(t, longItem));
+  over.x = 40;
+  ClientToScreen(t, &over);
+  InjectMouseMove(over);
+  Pump();
+  ASSERT_TRUE(IsWindowVisible(tips));
+  RECT tip;
+  GetWindowRect(tips, &tip);
+  ASSERT_TRUE(PtInRect(tip, over)) << "the tip lies over the label";
+  EXPECT_EQ(WindowFromPoint(over), t) << "the pointer sees through the tip";
+  InjectClick(TInputButton::Left, over);
+  Pump();
+  EXPECT_EQ(TreeView_GetSelection(t), longItem);
+  EXPECT_FALSE(IsWindowVisible(tips));
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Put away by the press, it comes back only after the pointer was elsewhere.
+  InjectMouseMove(POINT{over.x + 1, over.y});
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(tips));
+  POINT elsewhere = Middle(ItemRect(t, shortItem));
+  ClientToScreen(t, &elsewhere);
+  InjectMouseMove(elsewhere);
+  InjectMouseMove(over);
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(tips));
+}
+
 TEST_F(TreeViewTest, InfoTipsComeFromTheParentForEveryLabel) {
   HWND t = MakeTree(TVS_HASBUTTONS | TVS_INFOTIP);
   HTREEITEM a = Add(t, TVI_ROOT, "short", TVI_LAST, 7);
