@@ -15,9 +15,11 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/win/WindowPos.h"
 #include "tests/app/MainWindowSupport.h"
 #include "tests/win/DrawingTestSupport.h"
+#include "ui/ZxSplitter.h"
 #include "ui/slDBTree.h"
 
 namespace {
@@ -227,6 +229,25 @@ TEST_F(MainWindowTest, TheCatalogueComesBackAfterARestartAndASecondCloseWritesTh
   EXPECT_EQ(w.ListView->Items()->Count(), 1);
   Close();
   EXPECT_EQ(drive_test::ReadFile(CatalogueFile()), first);
+}
+
+// A tree panel width stored for a far larger window, or as large as an
+// integer holds: the splitter and the pages stay inside the window, with the
+// splitter's 20 pixels of room after it.
+TEST_F(MainWindowTest, AStoredTreeWidthBeyondTheWindowLeavesTheSplitterAndPagesInIt) {
+  for (const char* stored : {"100000", "2147483647"}) {
+    SCOPED_TRACE(stored);
+    TIniFile ini("tests_app.INI");
+    ini.WriteString("TMnFrm", "Panel1_Width", stored);
+    ini.UpdateFile();
+    TMnFrm& w = Start();
+    const Integer client = w.ClientWidth();
+    EXPECT_EQ(w.ZxSplitter1->Left() + w.ZxSplitter1->Width(), client - 20);
+    EXPECT_EQ(w.Panel1->Width(), w.ZxSplitter1->Left());
+    EXPECT_EQ(w.Panel5->Left(), client - 20);
+    EXPECT_EQ(w.Panel5->Width(), 20);
+    Close();
+  }
 }
 
 TEST_F(MainWindowTest, TheCommentBoxShowsTheSelectedDiscsCommentAfterAStart) {
