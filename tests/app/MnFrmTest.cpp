@@ -250,6 +250,18 @@ TEST_F(MainWindowTest, AStoredTreeWidthBeyondTheWindowLeavesTheSplitterAndPagesI
   }
 }
 
+// Designed at (360, 315), 600 by 492: on the 1024 by 768 screen of the
+// tests, whose task bar leaves a work area 738 high, it is moved up whole.
+// Where it is then is what the next start restores, to the pixel.
+TEST_F(MainWindowTest, TheWindowStartsWithinTheWorkAreaAndComesBackWhereItWas) {
+  TMnFrm& w = Start();
+  EXPECT_EQ(w.BoundsRect(), (RECT{360, 246, 960, 738}));
+  w.SetBounds(424, 200, 600, 538);
+  Close();
+  EXPECT_EQ(Start().BoundsRect(), (RECT{424, 200, 1024, 738}));
+  Close();
+}
+
 TEST_F(MainWindowTest, TheCommentBoxShowsTheSelectedDiscsCommentAfterAStart) {
   MapDisc(MakeDisc("disc"));
   TMnFrm& w = Start();
