@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlKeys.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -94,6 +95,18 @@ SDL_Cursor* PictureCursor(const TCursorShape& shape, int scale) {
   SDL_Cursor* cursor = SDL_CreateColorCursor(s, shape.hotSpot.x * scale, shape.hotSpot.y * scale);
   SDL_FreeSurface(s);
   return cursor;
+}
+
+// Whether a request to end the program closes `hwnd`: every window on the
+// screen, and a program's hidden main window too (one with a caption that
+// is no tool window), which is hidden while the program is minimised. The
+// application's own window, a tool window shown only as the program's icon,
+// closes its main window itself: the hidden main window is not closed twice.
+bool ClosedOnQuit(HWND hwnd) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+  if (exStyle & WS_EX_TOOLWINDOW) return IsWindowVisible(hwnd) && !IsIconic(hwnd);
+  return IsWindowVisible(hwnd) || (style & WS_CAPTION) == WS_CAPTION;
 }
 
 }  // namespace
@@ -411,18 +424,19 @@ void TSdlDisplay::Present(HWND hwnd, TShown& s) {
   SDL_RenderPresent(s.renderer);
 }
 
+std::vector<HWND> TSdlDisplay::TopLevelWindows() {
+  // Drawn or not: the application's window, shown only as the program's
+  // icon, never draws.
+  std::vector<HWND> all;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) all.push_back(h);
+  return all;
+}
+
 void TSdlDisplay::Update() {
   if (!system_) return;
   // The visible top-level windows, topmost first.
   std::vector<HWND> visible;
-  HWND any = nullptr;
-  for (const auto& [hwnd, s] : shown_) {
-    if (IsWindow(hwnd)) {
-      any = hwnd;
-      break;
-    }
-  }
-  for (HWND h = any ? GetWindow(any, GW_HWNDFIRST) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT)) {
+  for (HWND h : TopLevelWindows()) {
     if (IsWindowVisible(h)) visible.push_back(h);
   }
   // Gone or hidden windows leave the screen.
@@ -441,10 +455,14 @@ void TSdlDisplay::Update() {
     const bool iconic = IsIconic(h) != FALSE;
     const bool zoomed = IsZoomed(h) != FALSE;
     if (iconic != s.iconic) {
-      if (iconic)
+      if (!iconic)
+        SDL_RestoreWindow(s.window);
+      else if (SdlDesktopKeepsMinimisedWindows(s.window))
         SDL_MinimizeWindow(s.window);
       else
-        SDL_RestoreWindow(s.window);
+        // Nothing on this desktop would give the window back: it stays, and
+        // the program hears that it was restored.
+        PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
       s.iconic = iconic;
     }
     if (iconic) continue;
@@ -574,8 +592,8 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
       // The program is asked to end: its top-level windows are closed as if
       // by their close buttons, so a main window saves what it must. A window
       // disabled under a modal dialog is left to the dialog's answer.
-      for (const auto& [hwnd, shown] : shown_)
-        if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+      for (HWND hwnd : TopLevelWindows())
+        if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && ClosedOnQuit(hwnd))
           PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
     default:

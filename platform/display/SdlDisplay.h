@@ -6,8 +6,13 @@
 // frame, so moving, sizing, minimising, maximising and closing are the
 // desktop's gestures, turned into the model's messages); any other window
 // (popup menus, tooltips, balloons) is a borderless window showing the whole
-// surface above its owner. Only the parts of a surface drawn since the last
-// update are copied to the screen, just before the loop goes to sleep.
+// surface above its owner. A window the program minimises is minimised on
+// the desktop only where a window manager keeps it; on a bare X server it
+// stays and the program is told it was restored. A request to end the
+// program (SDL_QUIT: SIGTERM, SIGINT, the session ending) closes every
+// window on the screen and hidden main windows too. Only the parts of a
+// surface drawn since the last update are copied to the screen, just before
+// the loop goes to sleep.
 //
 // Input: SDL mouse, wheel and key events become the model's input events
 // (Input.h); typed text comes from SDL's text input, so that every keyboard
@@ -34,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/rtl/Types.h"
 #include "platform/win/Display.h"
@@ -111,6 +117,8 @@ class TSdlDisplay : public TDisplay {
   // Translates one SDL event into the model's input or window changes.
   void Handle(const SDL_Event& e);
   HWND WindowOfId(unsigned id) const;
+  // Every top-level window of the model, shown or not, topmost first.
+  static std::vector<HWND> TopLevelWindows();
   // The screen rectangle a window's desktop window shows.
   static RECT ShownRect(HWND hwnd, bool decorated);
   void Show(HWND hwnd);
