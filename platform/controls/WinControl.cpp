@@ -518,8 +518,8 @@ void TWinControl::SetBounds(Integer left, Integer top, Integer width, Integer he
     return;
   }
   Constraints()->Apply(width, height);
-  SetWindowPos(handle_, nullptr, left, top, std::max(width, 0), std::max(height, 0),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  KeepBoundsInRange(left, top, width, height);
+  SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateBoundsFromWindow();
 }
 

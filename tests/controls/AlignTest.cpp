@@ -162,7 +162,6 @@ TEST_F(Align, ASizeAsLargeAsAnIntegerPushesTheRestToTheFarEndWithoutWrapping) {
   left->SetWidth(kHuge);
   top->SetHeight(kHuge);
   right->SetWidth(kHuge);
-  EXPECT_EQ(left->Width(), kHuge);
   EXPECT_GE(next->Left(), left->Left());
   EXPECT_GE(under->Top(), top->Top());
   EXPECT_LE(beside->Left(), right->Left());
