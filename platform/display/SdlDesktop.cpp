@@ -5,7 +5,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-bool SdlDesktopKeepsMinimisedWindows(SDL_Window* window) {
+bool SdlWindowManagerRuns(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info)) return true;

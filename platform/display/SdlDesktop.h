@@ -7,8 +7,9 @@
 
 struct SDL_Window;
 
-// Whether minimising `window` leaves a way back to it: a window manager
-// keeps the icon (a task bar, a dock). On a bare X server nothing does, and
-// a minimised window would be out of the user's reach for good. Other
-// desktops (Wayland) are taken to have one.
-bool SdlDesktopKeepsMinimisedWindows(SDL_Window* window);
+// Whether a window manager runs on the desktop of `window`: only then is a
+// minimised window kept (a task bar, a dock) and a maximised one sized to
+// the screen. On a bare X server nothing does either, and a minimised window
+// would be out of the user's reach for good. Other desktops (Wayland) are
+// taken to have one.
+bool SdlWindowManagerRuns(SDL_Window* window);

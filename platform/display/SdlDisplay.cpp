@@ -19,6 +19,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
+#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinMessages.h"
@@ -204,6 +205,7 @@ TSdlDisplay::TSdlDisplay(int scale) {
   scale_ = scale > 0 ? scale : ScaleFromScreen();
   wakeEvent_ = SDL_RegisterEvents(1);
   system_ = std::make_unique<TWindowSystem>(std::make_unique<TEvents>(*this));
+  FollowScreen();
   SetDisplay(this);
   SDL_StartTextInput();
   // Copying and pasting between this program and the others on the desktop
@@ -221,6 +223,7 @@ TSdlDisplay::TSdlDisplay(int scale) {
 }
 
 TSdlDisplay::~TSdlDisplay() {
+  SetScreenMetrics(TScreenMetrics{});
   SetClipboardLink({});
   SetDisplay(nullptr);
   system_.reset();
@@ -457,7 +460,7 @@ void TSdlDisplay::Update() {
     if (iconic != s.iconic) {
       if (!iconic)
         SDL_RestoreWindow(s.window);
-      else if (SdlDesktopKeepsMinimisedWindows(s.window))
+      else if (SdlWindowManagerRuns(s.window))
         SDL_MinimizeWindow(s.window);
       else
         // Nothing on this desktop would give the window back: it stays, and
@@ -467,10 +470,14 @@ void TSdlDisplay::Update() {
     }
     if (iconic) continue;
     if (zoomed != s.zoomed) {
-      if (zoomed)
-        SDL_MaximizeWindow(s.window);
-      else
-        SDL_RestoreWindow(s.window);
+      // Without a window manager the window is simply sized as the model's
+      // (below): SDL would take it as maximised and keep its old size.
+      if (SdlWindowManagerRuns(s.window)) {
+        if (zoomed)
+          SDL_MaximizeWindow(s.window);
+        else
+          SDL_RestoreWindow(s.window);
+      }
       s.zoomed = zoomed;
     }
     const RECT now = ShownRect(h, s.decorated);
@@ -503,6 +510,30 @@ void TSdlDisplay::Update() {
     if (!SDL_GetKeyboardFocus()) InjectAppActivation(false);
   }
   FollowCursor();
+}
+
+void TSdlDisplay::FollowScreen() {
+  // The screen the windows are on (the first), in the model's pixels.
+  SDL_Rect bounds, usable;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+  TScreenMetrics m;
+  m.width = bounds.w / scale_;
+  m.height = bounds.h / scale_;
+  m.workArea =
+      RECT{(usable.x - bounds.x) / scale_, (usable.y - bounds.y) / scale_,
+           (usable.x - bounds.x + usable.w) / scale_, (usable.y - bounds.y + usable.h) / scale_};
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
+    m.pixelsPerInch = std::max(1, static_cast<int>(dpi / static_cast<float>(scale_) + 0.5f));
+  const TScreenMetrics& was = ScreenMetrics();
+  if (m.width == was.width && m.height == was.height && m.pixelsPerInch == was.pixelsPerInch &&
+      SameRect(m.workArea, was.workArea))
+    return;
+  SetScreenMetrics(m);
+  // Maximised windows fill the new work area.
+  for (HWND h : TopLevelWindows())
+    if (IsZoomed(h)) ShowWindow(h, SW_SHOWMAXIMIZED);
 }
 
 void TSdlDisplay::FollowCursor() {
@@ -586,7 +617,14 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
       for (size_t pos = 0; pos < text.size();) InjectChar(NextCodePoint(text, pos));
       return;
     }
+    case SDL_DISPLAYEVENT:
+      FollowScreen();
+      return;
     case SDL_WINDOWEVENT:
+      // A screen's mode or work area may have changed under the window.
+      if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        FollowScreen();
       break;
     case SDL_QUIT:
       // The program is asked to end: its top-level windows are closed as if

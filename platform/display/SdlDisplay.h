@@ -28,6 +28,11 @@
 // sleeps in SDL_WaitEventTimeout until the next timer is due or an event
 // arrives, so an idle program uses no processor time.
 //
+// Screen: the model's screen size, work area and dots per inch are the
+// first screen's (divided by the scale below), and follow it when it
+// changes (a new mode, a task bar that comes or goes); the display's end
+// gives the model its fixed screen back.
+//
 // A high-DPI screen scales every window by a whole factor (nearest pixel),
 // so drawing stays crisp and pixel-exact: `ZORVET_SCALE` chooses it, else
 // the screen's dots per inch divided by 96.
@@ -125,6 +130,9 @@ class TSdlDisplay : public TDisplay {
   void Hide(HWND hwnd);
   void Present(HWND hwnd, TShown& s);
   void FollowCursor();
+  // Takes the screen's size, work area and dots per inch (divided by the
+  // scale) into the model's metrics; maximised windows follow a change.
+  void FollowScreen();
   POINT ScreenPoint(HWND hwnd, int x, int y) const;
 
   int scale_ = 1;

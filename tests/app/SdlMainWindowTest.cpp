@@ -234,7 +234,7 @@ TEST_F(SdlMainWindowTest, AProgramClosedMinimisedStartsWithItsWindowOnABareScree
   window_->Show();
   Settle();
   SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
-  if (shown && SdlDesktopKeepsMinimisedWindows(shown))
+  if (shown && SdlWindowManagerRuns(shown))
     GTEST_SKIP() << "a window manager keeps minimised windows here";
   EXPECT_FALSE(IsIconic(Application->Handle()));
   EXPECT_TRUE(IsWindowVisible(window_->WindowHandle()));
