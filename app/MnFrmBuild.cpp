@@ -85,6 +85,9 @@ void TMnFrm::BuildForm() {
   BuildPages();
 
   FormStorage1 = Make<TFormStorage>(this, nullptr, "FormStorage1");
+  // A tree panel width stored for a larger window (or damaged) would push the
+  // splitter and the pages out of the window, beyond the user's reach.
+  FormStorage1->OnRestorePlacement = [this](TObject*) { ZxSplitter1->KeepWithinLimits(); };
   Timer = Make<TTimer>(this, nullptr, "Timer");
   Timer->SetInterval(2000);
   Timer->SetEnabled(true);

@@ -11,6 +11,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/Message.h"
+#include "platform/win/Metrics.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "ui/ZxStrUtils.h"
@@ -189,6 +190,14 @@ void ReadPosition(TCustomForm* form, TObject* storage, const String& section, WI
   if (form->BorderStyle() != bsSizeable && form->BorderStyle() != bsSizeToolWin)
     r = RECT{r.left, r.top, r.left + form->Width(), r.top + form->Height()};
   if (r.right <= r.left) return;
+  // Taken on a larger screen, or with a task bar elsewhere: what does not fit
+  // the work area now is moved (and shrunk) into it. The normal rectangle
+  // counts from the work area's corner.
+  RECT area;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  OffsetRect(r, area.left, area.top);
+  r = KeepWithinWorkArea(r);
+  OffsetRect(r, -area.left, -area.top);
   // A centred form would be centred again over the stored position.
   if (form->Position() == poScreenCenter || form->Position() == poDesktopCenter)
     form->SetPosition(poDesigned);

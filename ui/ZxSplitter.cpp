@@ -165,14 +165,7 @@ void TZxSplitter::StartSizing(Integer x, Integer y) {
   start_ = POINT{x, y};
   offset_ = 0;
   beyond_limit_ = false;
-  const RECT client = Parent()->ClientRect();
-  if (Horizontal()) {
-    min_offset_ = top_left_limit_ - Left();
-    max_offset_ = RectWidth(client) - bottom_right_limit_ - (Left() + Width());
-  } else {
-    min_offset_ = top_left_limit_ - Top();
-    max_offset_ = RectHeight(client) - bottom_right_limit_ - (Top() + Height());
-  }
+  TakeLimits();
   // The line crosses the controls beside the splitter, so it is drawn on the
   // parent's client area unclipped by its children (the parent is the form
   // in the main window): a context of the splitter clipped as its parent.
@@ -184,9 +177,54 @@ void TZxSplitter::StartSizing(Integer x, Integer y) {
   DrawLine(offset_);
 }
 
+void TZxSplitter::TakeLimits() {
+  const RECT client = Parent()->ClientRect();
+  using I = std::int64_t;
+  if (Horizontal()) {
+    min_offset_ = I{top_left_limit_} - Left();
+    max_offset_ = I{RectWidth(client)} - bottom_right_limit_ - (I{Left()} + Width());
+  } else {
+    min_offset_ = I{top_left_limit_} - Top();
+    max_offset_ = I{RectHeight(client)} - bottom_right_limit_ - (I{Top()} + Height());
+  }
+}
+
 Integer TZxSplitter::ClampOffset(Integer offset) const {
-  // The lower limit wins when the parent is too small for both.
-  return std::max(std::min(offset, max_offset_), min_offset_);
+  // The lower limit wins when the parent is too small for both. The result
+  // lies between the offset and the lower limit, both Integers.
+  return static_cast<Integer>(
+      std::max<std::int64_t>(std::min<std::int64_t>(offset, max_offset_), min_offset_));
+}
+
+void TZxSplitter::KeepWithinLimits() {
+  if (sizing_ || !Parent()) return;
+  layout_ = SizingLayout();
+  if (layout_ == 0) return;
+  TakeLimits();
+  const Integer offset = ClampOffset(0);
+  if (offset != 0) ResizeBy(offset);
+}
+
+void TZxSplitter::ResizeBy(Integer offset) {
+  TControl* resized = (layout_ == 1 || layout_ == 3) ? control_first_ : control_second_;
+  if (!resized || !Parent()) return;
+  const RECT client = Parent()->ClientRect();
+  std::int64_t delta = offset;
+  const TAlign far = Horizontal() ? alRight : alBottom;
+  if ((control_first_ && control_first_->Align() == far) ||
+      (control_second_ && control_second_->Align() == far))
+    delta = -delta;
+  const std::int64_t limit =
+      Horizontal() ? RectWidth(client) - Width() : RectHeight(client) - Height();
+  std::int64_t size = (Horizontal() ? resized->Width() : resized->Height()) + delta;
+  if (size >= limit) size = limit - 3;
+  if (size < 1) size = 1;
+  Parent()->DisableAlign();
+  TScopeExit align([this] { Parent()->EnableAlign(); });
+  if (Horizontal())
+    resized->SetWidth(static_cast<Integer>(size));
+  else
+    resized->SetHeight(static_cast<Integer>(size));
 }
 
 void TZxSplitter::DrawLine(Integer offset) {
@@ -254,28 +292,7 @@ void TZxSplitter::StopSizing(bool apply) {
   old_pen_ = nullptr;
   if (beyond_limit_) ::SetCursor(CursorOfId(Cursor()));
   beyond_limit_ = false;
-  if (apply && allow && Parent()) {
-    TControl* resized = (layout_ == 1 || layout_ == 3) ? control_first_ : control_second_;
-    if (resized) {
-      const RECT client = Parent()->ClientRect();
-      Integer delta = offset_;
-      const TAlign far = Horizontal() ? alRight : alBottom;
-      if ((control_first_ && control_first_->Align() == far) ||
-          (control_second_ && control_second_->Align() == far))
-        delta = -delta;
-      const Integer limit =
-          Horizontal() ? RectWidth(client) - Width() : RectHeight(client) - Height();
-      Integer size = (Horizontal() ? resized->Width() : resized->Height()) + delta;
-      if (size >= limit) size = limit - 3;
-      if (size < 1) size = 1;
-      Parent()->DisableAlign();
-      TScopeExit align([this] { Parent()->EnableAlign(); });
-      if (Horizontal())
-        resized->SetWidth(size);
-      else
-        resized->SetHeight(size);
-    }
-  }
+  if (apply && allow) ResizeBy(offset_);
   if (Application) Application->SetShowHint(old_show_hint_);
   if (form_) form_->OnKeyDown = std::move(old_key_down_);
   old_key_down_ = nullptr;

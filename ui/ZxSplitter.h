@@ -29,6 +29,7 @@
 // handler and the application's hints restored.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/controls/Panel.h"
@@ -58,6 +59,14 @@ class TZxSplitter : public TCustomPanel {
   void SetTopLeftLimit(Integer value) { top_left_limit_ = value; }
   Integer BottomRightLimit() const { return bottom_right_limit_; }
   void SetBottomRightLimit(Integer value) { bottom_right_limit_ = value; }
+
+  // Brings the control a drag resizes back to a size a drag could give it,
+  // so that TopLeftLimit pixels stay before the splitter and
+  // BottomRightLimit after it (as far as the parent has room): a size read
+  // from stored settings, larger than the parent, would put the splitter and
+  // what lies beyond it outside the parent, where nothing can drag it back.
+  // Nothing happens during a drag or without a sizing layout; no event fires.
+  void KeepWithinLimits();
 
   // Whether a drag is in progress.
   bool Sizing() const { return sizing_; }
@@ -90,6 +99,10 @@ class TZxSplitter : public TCustomPanel {
   void DrawLine(Integer offset);
   // The offset along the dragging axis kept within the limits.
   Integer ClampOffset(Integer offset) const;
+  // Sets min_offset_ and max_offset_ for the layout and the parent's size.
+  void TakeLimits();
+  // Resizes the layout's control as a drag ending `offset` pixels away does.
+  void ResizeBy(Integer offset);
 
   TControl* control_first_ = nullptr;
   TControl* control_second_ = nullptr;
@@ -101,7 +114,9 @@ class TZxSplitter : public TCustomPanel {
   int layout_ = 0;
   POINT start_;
   Integer offset_ = 0;  // the clamped offset the line is drawn at
-  Integer min_offset_ = 0, max_offset_ = 0;
+  // 64 bits: a splitter pushed far out by a stored size lies further from
+  // the limit than an Integer reaches.
+  std::int64_t min_offset_ = 0, max_offset_ = 0;
   bool beyond_limit_ = false;
   TCustomForm* form_ = nullptr;
   HDC dc_ = nullptr;

@@ -421,8 +421,17 @@ void TControl::StoreBounds(Integer left, Integer top, Integer width, Integer hei
   height_ = std::max(height, 0);
 }
 
+void TControl::KeepBoundsInRange(Integer& left, Integer& top, Integer& width, Integer& height) {
+  constexpr Integer kFar = 1 << 24;
+  left = std::clamp(left, -kFar, kFar);
+  top = std::clamp(top, -kFar, kFar);
+  width = std::clamp(width, 0, kFar);
+  height = std::clamp(height, 0, kFar);
+}
+
 void TControl::SetBounds(Integer left, Integer top, Integer width, Integer height) {
   constraints_.Apply(width, height);
+  KeepBoundsInRange(left, top, width, height);
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;

@@ -355,6 +355,10 @@ class TControl : public TComponent {
   }
   // Stores bounds without telling anyone (windowed controls learn them from the window).
   void StoreBounds(Integer left, Integer top, Integer width, Integer height);
+  // Keeps a place and size within a range that no screen comes near (and
+  // whose sums cannot overflow): a size read from damaged settings may be
+  // as large as an integer holds.
+  static void KeepBoundsInRange(Integer& left, Integer& top, Integer& width, Integer& height);
 
   virtual void CMVisibleChanged(TMessage& message);
   virtual void CMEnabledChanged(TMessage& message);

@@ -156,6 +156,14 @@ void TCustomForm::ApplyPosition() {
     case poScreenCenter:
     case poDesktopCenter:
       break;
+    case poDesigned:
+      // Designed for one screen, shown on another (or on one whose task bar
+      // takes the room): a part beyond the work area could not be reached.
+      if (!Parent()) {
+        const RECT r = KeepWithinWorkArea(BoundsRect());
+        SetBounds(r.left, r.top, RectWidth(r), RectHeight(r));
+      }
+      return;
     default:
       return;
   }

@@ -2,6 +2,8 @@
 #include "platform/controls/WinControl.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -329,17 +331,28 @@ void TWinControl::Realign() {
 void TWinControl::AdjustClientRect(RECT&) {}
 
 namespace {
+// Sizes come from stored settings too, and may be as large as an integer
+// holds: the far edges and the area left are worked out in 64 bits and
+// kept within what a coordinate can be.
+std::int64_t FarEdge(Integer start, Integer size) {
+  return std::int64_t{start} + size;
+}
+LONG Coordinate(std::int64_t value) {
+  return static_cast<LONG>(std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(),
+                                                    std::numeric_limits<LONG>::max()));
+}
+
 // Whether c1 goes before c2 among the controls of one alignment.
 bool AlignsBefore(const TControl* c1, const TControl* c2, TAlign align) {
   switch (align) {
     case alTop:
       return c1->Top() < c2->Top();
     case alBottom:
-      return c1->Top() + c1->Height() > c2->Top() + c2->Height();
+      return FarEdge(c1->Top(), c1->Height()) > FarEdge(c2->Top(), c2->Height());
     case alLeft:
       return c1->Left() < c2->Left();
     case alRight:
-      return c1->Left() + c1->Width() > c2->Left() + c2->Width();
+      return FarEdge(c1->Left(), c1->Width()) > FarEdge(c2->Left(), c2->Width());
     default:
       return false;
   }
@@ -357,23 +370,24 @@ void TWinControl::DoAlign(TControl* control, TAlign align, RECT& r) {
     list.insert(at, c);
   }
   for (TControl* c : list) {
-    const LONG w = std::max<LONG>(RectWidth(r), 0), h = std::max<LONG>(RectHeight(r), 0);
+    const LONG w = Coordinate(std::max<std::int64_t>(std::int64_t{r.right} - r.left, 0));
+    const LONG h = Coordinate(std::max<std::int64_t>(std::int64_t{r.bottom} - r.top, 0));
     switch (align) {
       case alTop:
         c->SetBounds(r.left, r.top, w, c->Height());
-        r.top += c->Height();
+        r.top = Coordinate(FarEdge(r.top, c->Height()));
         break;
       case alBottom:
-        c->SetBounds(r.left, r.bottom - c->Height(), w, c->Height());
-        r.bottom -= c->Height();
+        c->SetBounds(r.left, Coordinate(FarEdge(r.bottom, -c->Height())), w, c->Height());
+        r.bottom = Coordinate(FarEdge(r.bottom, -c->Height()));
         break;
       case alLeft:
         c->SetBounds(r.left, r.top, c->Width(), h);
-        r.left += c->Width();
+        r.left = Coordinate(FarEdge(r.left, c->Width()));
         break;
       case alRight:
-        c->SetBounds(r.right - c->Width(), r.top, c->Width(), h);
-        r.right -= c->Width();
+        c->SetBounds(Coordinate(FarEdge(r.right, -c->Width())), r.top, c->Width(), h);
+        r.right = Coordinate(FarEdge(r.right, -c->Width()));
         break;
       case alClient:
         c->SetBounds(r.left, r.top, w, h);
@@ -599,8 +613,8 @@ void TWinControl::SetBounds(Integer left, Integer top, Integer width, Integer he
     return;
   }
   Constraints()->Apply(width, height);
-  SetWindowPos(handle_, nullptr, left, top, std::max(width, 0), std::max(height, 0),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  KeepBoundsInRange(left, top, width, height);
+  SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateBoundsFromWindow();
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlKeys.h"
 #include "platform/display/SdlX11.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,6 +23,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
+#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinMessages.h"
@@ -98,6 +100,18 @@ SDL_Cursor* PictureCursor(const TCursorShape& shape, int scale) {
   SDL_Cursor* cursor = SDL_CreateColorCursor(s, shape.hotSpot.x * scale, shape.hotSpot.y * scale);
   SDL_FreeSurface(s);
   return cursor;
+}
+
+// Whether a request to end the program closes `hwnd`: every window on the
+// screen, and a program's hidden main window too (one with a caption that
+// is no tool window), which is hidden while the program is minimised. The
+// application's own window, a tool window shown only as the program's icon,
+// closes its main window itself: the hidden main window is not closed twice.
+bool ClosedOnQuit(HWND hwnd) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+  if (exStyle & WS_EX_TOOLWINDOW) return IsWindowVisible(hwnd) && !IsIconic(hwnd);
+  return IsWindowVisible(hwnd) || (style & WS_CAPTION) == WS_CAPTION;
 }
 
 }  // namespace
@@ -223,6 +237,7 @@ TSdlDisplay::TSdlDisplay(int scale) {
   scale_ = scale > 0 ? scale : ScaleFromScreen();
   wakeEvent_ = SDL_RegisterEvents(1);
   system_ = std::make_unique<TWindowSystem>(std::make_unique<TEvents>(*this));
+  FollowScreen();
   SetDisplay(this);
   SDL_StartTextInput();
   // Copying and pasting between this program and the others on the desktop
@@ -240,6 +255,7 @@ TSdlDisplay::TSdlDisplay(int scale) {
 }
 
 TSdlDisplay::~TSdlDisplay() {
+  SetScreenMetrics(TScreenMetrics{});
   SetClipboardLink({});
   SetDisplay(nullptr);
   system_.reset();
@@ -449,18 +465,19 @@ void TSdlDisplay::Present(HWND hwnd, TShown& s) {
   SDL_RenderPresent(s.renderer);
 }
 
+std::vector<HWND> TSdlDisplay::TopLevelWindows() {
+  // Drawn or not: the application's window, shown only as the program's
+  // icon, never draws.
+  std::vector<HWND> all;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) all.push_back(h);
+  return all;
+}
+
 void TSdlDisplay::Update() {
   if (!system_) return;
   // The visible top-level windows, topmost first.
   std::vector<HWND> visible;
-  HWND any = nullptr;
-  for (const auto& [hwnd, s] : shown_) {
-    if (IsWindow(hwnd)) {
-      any = hwnd;
-      break;
-    }
-  }
-  for (HWND h = any ? GetWindow(any, GW_HWNDFIRST) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT)) {
+  for (HWND h : TopLevelWindows()) {
     if (IsWindowVisible(h)) visible.push_back(h);
   }
   // Gone or hidden windows leave the screen.
@@ -479,18 +496,26 @@ void TSdlDisplay::Update() {
     const bool iconic = IsIconic(h) != FALSE;
     const bool zoomed = IsZoomed(h) != FALSE;
     if (iconic != s.iconic) {
-      if (iconic)
+      if (!iconic)
+        SDL_RestoreWindow(s.window);
+      else if (SdlWindowManagerRuns(s.window))
         SDL_MinimizeWindow(s.window);
       else
-        SDL_RestoreWindow(s.window);
+        // Nothing on this desktop would give the window back: it stays, and
+        // the program hears that it was restored.
+        PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
       s.iconic = iconic;
     }
     if (iconic) continue;
     if (zoomed != s.zoomed) {
-      if (zoomed)
-        SDL_MaximizeWindow(s.window);
-      else
-        SDL_RestoreWindow(s.window);
+      // Without a window manager the window is simply sized as the model's
+      // (below): SDL would take it as maximised and keep its old size.
+      if (SdlWindowManagerRuns(s.window)) {
+        if (zoomed)
+          SDL_MaximizeWindow(s.window);
+        else
+          SDL_RestoreWindow(s.window);
+      }
       s.zoomed = zoomed;
     }
     const RECT now = ShownRect(h, s.decorated);
@@ -523,6 +548,30 @@ void TSdlDisplay::Update() {
     if (!SDL_GetKeyboardFocus()) InjectAppActivation(false);
   }
   FollowCursor();
+}
+
+void TSdlDisplay::FollowScreen() {
+  // The screen the windows are on (the first), in the model's pixels.
+  SDL_Rect bounds, usable;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+  TScreenMetrics m;
+  m.width = bounds.w / scale_;
+  m.height = bounds.h / scale_;
+  m.workArea =
+      RECT{(usable.x - bounds.x) / scale_, (usable.y - bounds.y) / scale_,
+           (usable.x - bounds.x + usable.w) / scale_, (usable.y - bounds.y + usable.h) / scale_};
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0)
+    m.pixelsPerInch = std::max(1, static_cast<int>(dpi / static_cast<float>(scale_) + 0.5f));
+  const TScreenMetrics& was = ScreenMetrics();
+  if (m.width == was.width && m.height == was.height && m.pixelsPerInch == was.pixelsPerInch &&
+      SameRect(m.workArea, was.workArea))
+    return;
+  SetScreenMetrics(m);
+  // Maximised windows fill the new work area.
+  for (HWND h : TopLevelWindows())
+    if (IsZoomed(h)) ShowWindow(h, SW_SHOWMAXIMIZED);
 }
 
 void TSdlDisplay::FollowCursor() {
@@ -606,16 +655,24 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
       for (size_t pos = 0; pos < text.size();) InjectChar(NextCodePoint(text, pos));
       return;
     }
+    case SDL_DISPLAYEVENT:
+      FollowScreen();
+      return;
     case SDL_WINDOWEVENT:
+      // A screen's mode or work area may have changed under the window.
+      if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        FollowScreen();
       break;
     case SDL_QUIT:
       // The program is asked to end: its top-level windows are closed as if
-      // by their close buttons, so a main window saves what it must. A modal
-      // dialog is closed first (its cancel answer), and the windows disabled
-      // under it after: their close waits in the queue behind the dialog's,
-      // so it comes once the dialog's loop has ended and they are enabled.
-      for (const auto& [hwnd, shown] : shown_)
-        if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+      // by their close buttons, so a main window saves what it must, hidden
+      // or minimised main windows too. A modal dialog is closed first (its
+      // cancel answer), and the windows disabled under it after: their close
+      // waits in the queue behind the dialog's, so it comes once the
+      // dialog's loop has ended and they are enabled.
+      for (HWND hwnd : TopLevelWindows())
+        if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && ClosedOnQuit(hwnd))
           PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       for (const auto& [hwnd, shown] : shown_)
         if (!GetWindow(hwnd, GW_OWNER) && !IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))

@@ -6,9 +6,14 @@
 // frame, so moving, sizing, minimising, maximising and closing are the
 // desktop's gestures, turned into the model's messages); any other window
 // (popup menus, tooltips, balloons) is a borderless window showing the whole
-// surface above its owner. Only the parts of a surface drawn since the last
-// update are copied to the screen, just before the loop goes to sleep, and
-// at most every 50 ms while a long task polls (PollEvents in Message.h).
+// surface above its owner. A window the program minimises is minimised on
+// the desktop only where a window manager keeps it; on a bare X server it
+// stays and the program is told it was restored. A request to end the
+// program (SDL_QUIT: SIGTERM, SIGINT, the session ending) closes every
+// window on the screen and hidden main windows too, after any modal dialog.
+// Only the parts of a surface drawn since the last update are copied to the
+// screen, just before the loop goes to sleep, and at most every 50 ms while
+// a long task polls (PollEvents in Message.h).
 //
 // Input: SDL mouse, wheel and key events become the model's input events
 // (Input.h); typed text comes from SDL's text input, so that every keyboard
@@ -25,6 +30,11 @@
 // program (in SDL_WaitEventTimeout where there is no X connection), so an
 // idle program uses no processor time.
 //
+// Screen: the model's screen size, work area and dots per inch are the
+// first screen's (divided by the scale below), and follow it when it
+// changes (a new mode, a task bar that comes or goes); the display's end
+// gives the model its fixed screen back.
+//
 // A high-DPI screen scales every window by a whole factor (nearest pixel),
 // so drawing stays crisp and pixel-exact: `ZORVET_SCALE` chooses it, else
 // the screen's dots per inch divided by 96.
@@ -37,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/rtl/Types.h"
 #include "platform/win/Display.h"
@@ -123,12 +134,17 @@ class TSdlDisplay : public TDisplay {
   // One of the desktop's windows shown (nullptr when none), for reaching
   // SDL's connection to the desktop.
   SDL_Window* AnyWindow() const;
+  // Every top-level window of the model, shown or not, topmost first.
+  static std::vector<HWND> TopLevelWindows();
   // The screen rectangle a window's desktop window shows.
   static RECT ShownRect(HWND hwnd, bool decorated);
   void Show(HWND hwnd);
   void Hide(HWND hwnd);
   void Present(HWND hwnd, TShown& s);
   void FollowCursor();
+  // Takes the screen's size, work area and dots per inch (divided by the
+  // scale) into the model's metrics; maximised windows follow a change.
+  void FollowScreen();
   POINT ScreenPoint(HWND hwnd, int x, int y) const;
 
   int scale_ = 1;

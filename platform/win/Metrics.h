@@ -73,6 +73,7 @@ struct TScreenMetrics {
   int pixelsPerInch = 96;
   RECT workArea{0, 0, 1024, 738};
 };
-// For a display backend that shows a real screen. REQUIRES: no window exists.
+// For a display backend that shows a real screen, when it starts and
+// whenever the screen changes; windows keep their places.
 void SetScreenMetrics(const TScreenMetrics& metrics);
 const TScreenMetrics& ScreenMetrics();

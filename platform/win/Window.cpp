@@ -443,6 +443,12 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   }
 }
 
+HWND GetTopWindow(HWND hwnd) {
+  auto& k = Kernel();
+  if (!hwnd) return k.topLevel.empty() ? nullptr : k.topLevel.front();
+  return GetWindow(hwnd, GW_CHILD);
+}
+
 HWND GetAncestor(HWND hwnd, UINT relation) {
   auto& k = Kernel();
   TWindowEntry* w = k.Find(hwnd);

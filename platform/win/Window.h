@@ -89,6 +89,9 @@ HWND GetParent(HWND hwnd);
 // WS_CHILD style is left as it is, as Windows does. Returns the old parent.
 HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT relation);
+// The first child of `hwnd` in the z-order; with nullptr the topmost
+// top-level window (the way to every top-level window, drawn or not).
+HWND GetTopWindow(HWND hwnd);
 HWND GetAncestor(HWND hwnd, UINT relation);
 BOOL IsChild(HWND parent, HWND hwnd);
 int GetDlgCtrlID(HWND hwnd);

@@ -542,6 +542,17 @@ RECT OnScreenNormalRect(const TWindowEntry& w, const RECT& wanted) {
 }
 }  // namespace
 
+RECT KeepWithinWorkArea(const RECT& rect) {
+  const RECT& area = ScreenMetrics().workArea;
+  using I = std::int64_t;
+  const I cx = std::clamp<I>(I{rect.right} - rect.left, 0, RectWidth(area));
+  const I cy = std::clamp<I>(I{rect.bottom} - rect.top, 0, RectHeight(area));
+  const I left = std::clamp<I>(rect.left, area.left, area.right - cx);
+  const I top = std::clamp<I>(rect.top, area.top, area.bottom - cy);
+  return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + cx),
+              static_cast<LONG>(top + cy)};
+}
+
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* p) {
   auto& k = Kernel();
   TWindowEntry* w = k.Find(hwnd);

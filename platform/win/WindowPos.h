@@ -46,3 +46,8 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 // Takes the normal rectangle, the maximised position, the minimised position
 // (with WPF_SETMINPOSITION) and shows the window with showCmd.
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+
+// A top-level window's rectangle (screen coordinates) kept within the
+// screen's work area: moved into it, and made no larger than it. One that
+// lies within the work area already comes back as it is.
+RECT KeepWithinWorkArea(const RECT& rect);

@@ -15,9 +15,11 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/win/WindowPos.h"
 #include "tests/app/MainWindowSupport.h"
 #include "tests/win/DrawingTestSupport.h"
+#include "ui/ZxSplitter.h"
 #include "ui/slDBTree.h"
 
 namespace {
@@ -227,6 +229,37 @@ TEST_F(MainWindowTest, TheCatalogueComesBackAfterARestartAndASecondCloseWritesTh
   EXPECT_EQ(w.ListView->Items()->Count(), 1);
   Close();
   EXPECT_EQ(drive_test::ReadFile(CatalogueFile()), first);
+}
+
+// A tree panel width stored for a far larger window, or as large as an
+// integer holds: the splitter and the pages stay inside the window, with the
+// splitter's 20 pixels of room after it.
+TEST_F(MainWindowTest, AStoredTreeWidthBeyondTheWindowLeavesTheSplitterAndPagesInIt) {
+  for (const char* stored : {"100000", "2147483647"}) {
+    SCOPED_TRACE(stored);
+    TIniFile ini("tests_app.INI");
+    ini.WriteString("TMnFrm", "Panel1_Width", stored);
+    ini.UpdateFile();
+    TMnFrm& w = Start();
+    const Integer client = w.ClientWidth();
+    EXPECT_EQ(w.ZxSplitter1->Left() + w.ZxSplitter1->Width(), client - 20);
+    EXPECT_EQ(w.Panel1->Width(), w.ZxSplitter1->Left());
+    EXPECT_EQ(w.Panel5->Left(), client - 20);
+    EXPECT_EQ(w.Panel5->Width(), 20);
+    Close();
+  }
+}
+
+// Designed at (360, 315), 600 by 492: on the 1024 by 768 screen of the
+// tests, whose task bar leaves a work area 738 high, it is moved up whole.
+// Where it is then is what the next start restores, to the pixel.
+TEST_F(MainWindowTest, TheWindowStartsWithinTheWorkAreaAndComesBackWhereItWas) {
+  TMnFrm& w = Start();
+  EXPECT_EQ(w.BoundsRect(), (RECT{360, 246, 960, 738}));
+  w.SetBounds(424, 200, 600, 538);
+  Close();
+  EXPECT_EQ(Start().BoundsRect(), (RECT{424, 200, 1024, 738}));
+  Close();
 }
 
 TEST_F(MainWindowTest, TheCommentBoxShowsTheSelectedDiscsCommentAfterAStart) {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -31,8 +32,11 @@
 #include "platform/controls/PageControl.h"
 #include "platform/controls/Panel.h"
 #include "platform/controls/ToolBar.h"
+#include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlDisplay.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/win/Drives.h"
+#include "platform/win/Message.h"
 #include "platform/win/Png.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
@@ -317,6 +321,63 @@ TEST_F(SdlMainWindowTest, TheSplittersDragLineShowsWhileTheMouseMoves) {
   EXPECT_GT(line, (r.bottom - r.top) / 2) << "the drag line is on the screen";
   push(SDL_MOUSEBUTTONUP, x + 40);
   EXPECT_GT(window_->ZxSplitter1->Left(), r.left + 30) << "and the panels follow it";
+}
+
+// Xvfb has no window manager: nothing there keeps a minimised window, so a
+// program closed minimised must come back with its window on the screen.
+TEST_F(SdlMainWindowTest, AProgramClosedMinimisedStartsWithItsWindowOnABareScreen) {
+  TIniFile ini("tests_app_sdl.INI");
+  ini.WriteString("TMnFrm", "ShowCmd", "2");
+  ini.WriteString("TMnFrm", "PixelsPerInch", "96");
+  ini.WriteString("TMnFrm", "NormPos", "100,100,700,592");
+  program_ = std::make_unique<TZorvetProgram>(temp_.MakeFolder("run"));
+  ASSERT_TRUE(program_->Start());
+  window_ = program_->MainForm();
+  window_->Show();
+  Settle();
+  SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+  if (shown && SdlWindowManagerRuns(shown))
+    GTEST_SKIP() << "a window manager keeps minimised windows here";
+  EXPECT_FALSE(IsIconic(Application->Handle()));
+  EXPECT_TRUE(IsWindowVisible(window_->WindowHandle()));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(SDL_GetWindowFlags(shown) & SDL_WINDOW_HIDDEN);
+  RECT r;
+  GetWindowRect(window_->WindowHandle(), &r);
+  EXPECT_EQ(r, (RECT{100, 100, 700, 592}));
+}
+
+// SIGTERM, SIGINT or the session's end: the main window closes (and saves
+// the catalogue) also while it is hidden, or minimised with the program.
+TEST_F(SdlMainWindowTest, AQuitRequestClosesTheMainWindowWhenHiddenOrMinimised) {
+  for (const bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised ? "minimised" : "hidden");
+    const std::string run = temp_.MakeFolder(minimised ? "run-minimised" : "run-hidden");
+    program_ = std::make_unique<TZorvetProgram>(run);
+    ASSERT_TRUE(program_->Start());
+    window_ = program_->MainForm();
+    window_->Show();
+    Settle();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    if (minimised) {
+      // Asked before the screen follows (a bare screen gives the window back).
+      Application->Minimize();
+      ASSERT_FALSE(IsWindowVisible(window_->WindowHandle()));
+      SDL_PushEvent(&quit);
+    } else {
+      window_->Hide();
+      Settle();
+      SDL_PushEvent(&quit);
+    }
+    display_->Pump();
+    EXPECT_TRUE(std::filesystem::exists(run + "/" + CatalogueFileName));
+    program_.reset();
+    // The end asked for is still queued: taken, so that the next start runs.
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
 }
 
 }  // namespace

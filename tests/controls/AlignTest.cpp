@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "platform/controls/Panel.h"
 #include "tests/controls/ControlTestSupport.h"
 
@@ -142,6 +144,35 @@ TEST_F(Align, ConstraintsBoundTheAlignedSizeAndTheRestFollows) {
   left->Constraints()->SetMinWidth(10);
   EXPECT_EQ(left->Width(), 10);
   EXPECT_EQ(client->Width(), 190);
+}
+
+// A size read from damaged settings may be as large as an integer holds:
+// the controls after it end at the far edge of the coordinates rather than
+// wrapping round to the start, and the client control gets no room.
+TEST_F(Align, ASizeAsLargeAsAnIntegerPushesTheRestToTheFarEndWithoutWrapping) {
+  constexpr Integer kHuge = std::numeric_limits<Integer>::max();
+  TPanel* parent = Parent(200, 100);
+  TPanel* left = Child(parent, alLeft, 30, 50);
+  TPanel* next = Child(parent, alLeft, 3, 50, 40);
+  TPanel* client = Child(parent, alClient, 5, 5);
+  TPanel* top = Child(parent, alTop, 5, 10);
+  TPanel* under = Child(parent, alTop, 5, 10, 0, 20);
+  TPanel* right = Child(parent, alRight, 10, 5, 150);
+  TPanel* beside = Child(parent, alRight, 10, 5, 100);
+  left->SetWidth(kHuge);
+  top->SetHeight(kHuge);
+  right->SetWidth(kHuge);
+  EXPECT_GE(next->Left(), left->Left());
+  EXPECT_GE(under->Top(), top->Top());
+  EXPECT_LE(beside->Left(), right->Left());
+  EXPECT_EQ(client->Width(), 0);
+  EXPECT_EQ(client->Height(), 0);
+  // Back to an ordinary size, everything has its place again.
+  left->SetWidth(30);
+  top->SetHeight(10);
+  right->SetWidth(10);
+  EXPECT_EQ(Bounds(next), (RECT{30, 20, 33, 100}));
+  EXPECT_EQ(Bounds(client), (RECT{33, 20, 180, 100}));
 }
 
 TEST_F(Align, AnchorsKeepTheDistanceToTheNamedSides) {

@@ -105,6 +105,24 @@ TEST_F(Form, WindowStateMapsToShowCommands) {
   EXPECT_EQ(form->Width(), 400);
 }
 
+// The screen of the tests is 1024 by 768 with a work area 738 high.
+TEST_F(Form, ADesignedPlaceIsShownWithinTheWorkArea) {
+  auto* fits = new TCustomForm(owner_.get());
+  fits->SetBounds(300, 200, 600, 492);
+  fits->Show();
+  EXPECT_EQ(fits->BoundsRect(), (RECT{300, 200, 900, 692}));
+  // Its bottom would lie under the task bar: moved up, kept whole.
+  auto* low = new TCustomForm(owner_.get());
+  low->SetBounds(360, 315, 600, 492);
+  low->Show();
+  EXPECT_EQ(low->BoundsRect(), (RECT{360, 246, 960, 738}));
+  // Larger than the work area, and off its corner: as large as the work area.
+  auto* large = new TCustomForm(owner_.get());
+  large->SetBounds(-50, -20, 2000, 900);
+  large->Show();
+  EXPECT_EQ(large->BoundsRect(), (RECT{0, 0, 1024, 738}));
+}
+
 class ScreenCursor : public ControlTest {};
 
 TEST_F(ScreenCursor, WrapsTheCursorTable) {

@@ -18,6 +18,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
+#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Png.h"
 #include "platform/win/Timer.h"
@@ -181,6 +182,56 @@ TEST_F(SdlDisplayTest, TheDesktopsSizeAndPlaceBecomeTheWindows) {
   GetClientRect(demo_, &client);
   EXPECT_EQ(cw, client.right);
   EXPECT_EQ(ch, client.bottom);
+}
+
+// The model's screen is the display's, whatever its size (run on Xvfb
+// screens of 1024x768, 1280x800 and 1920x1080): a maximised window fills its
+// work area at the screen's own resolution, not a fixed 1024 by 738 picture
+// stretched by the desktop. A change of the screen is followed.
+TEST_F(SdlDisplayTest, TheModelsScreenIsTheDisplaysAndAMaximisedWindowFillsItsWorkArea) {
+  auto expectFilled = [&] {
+    SDL_Rect bounds, usable;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), bounds.w);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), bounds.h);
+    RECT area;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_EQ(area, (RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}));
+    // The client area reaches the work area's right and bottom edges.
+    RECT client;
+    GetClientRect(demo_, &client);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(demo_, &corner);
+    EXPECT_EQ(corner.x, area.right);
+    EXPECT_EQ(corner.y, area.bottom);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(display_->WindowOf(demo_), &w, &h);
+    EXPECT_EQ(w, client.right);
+    EXPECT_EQ(h, client.bottom);
+    EXPECT_EQ(display_->Screenshot(demo_).Width(), client.right);
+  };
+  ShowWindow(demo_, SW_SHOWMAXIMIZED);
+  display_->Pump();
+  Settle();
+  expectFilled();
+  // The model told of a smaller screen; then the display reports a change.
+  TScreenMetrics small;
+  small.width = 800;
+  small.height = 600;
+  small.workArea = RECT{0, 0, 800, 570};
+  SetScreenMetrics(small);
+  ShowWindow(demo_, SW_SHOWMAXIMIZED);
+  RECT shrunk;
+  GetClientRect(demo_, &shrunk);
+  ASSERT_LE(shrunk.right, 800);
+  SDL_Event changed{};
+  changed.type = SDL_DISPLAYEVENT;
+  changed.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+  PushSdlEvent(changed);
+  display_->Pump();
+  Settle();
+  expectFilled();
 }
 
 TEST_F(SdlDisplayTest, TimersRunOnTheRealClockAndTheLoopSleepsUntilThen) {

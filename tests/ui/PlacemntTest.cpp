@@ -341,6 +341,27 @@ TEST_F(PlacemntTest, AStoredPlacementOutOfReachComesBackOnTheScreenWithTheDesign
   delete form;
 }
 
+// The work area of the tests' screen is 1024 by 738.
+TEST_F(PlacemntTest, AStoredPlacementIsKeptWithinTheWorkAreaAndOneThatFitsComesBackExactly) {
+  const struct {
+    const char* stored;
+    RECT shown;
+  } cases[] = {
+      {"424,246,1024,738", RECT{424, 246, 1024, 738}},  // fits to the pixel
+      {"360,315,960,807", RECT{360, 246, 960, 738}},    // its bottom under the task bar
+      {"900,-40,1300,260", RECT{624, 0, 1024, 300}},    // beyond the right and top edges
+      {"-10,5,1100,800", RECT{0, 0, 1024, 738}},        // larger than the work area
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store("NormPos(1024x768)", c.stored);
+    TDemoFrm* form = MakeForm();
+    form->Show();
+    EXPECT_EQ(Bounds(form), c.shown);
+    delete form;
+  }
+}
+
 TEST_F(PlacemntTest, AnOlderStoredVersionRestoresNothingAndTheNextSaveWritesTheNewOne) {
   Store("FormVersion", "1");
   Store("NormPos", "30,40,530,440");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/controls/Application.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/Panel.h"
@@ -283,6 +285,31 @@ TEST_F(ZxSplitterMainWindow, DraggingResizesTheTreePanel) {
   EXPECT_EQ(tree_->Width(), 225);
   EXPECT_EQ(splitter_->Left(), 225);
   EXPECT_TRUE(Application->ShowHint());
+}
+
+// A tree panel width read from settings, wider than the area (300 pixels),
+// is brought back so that the splitter and 20 pixels of the pages stay in
+// it, and can be dragged again; a width within the limits stays as it is.
+TEST_F(ZxSplitterMainWindow, AStoredWidthBeyondTheAreaComesBackWithinTheLimits) {
+  for (const Integer stored : {100000, std::numeric_limits<Integer>::max()}) {
+    SCOPED_TRACE(stored);
+    tree_->SetWidth(stored);
+    splitter_->KeepWithinLimits();
+    EXPECT_EQ(tree_->Width(), 277);
+    EXPECT_EQ(splitter_->Left(), 277);
+    EXPECT_EQ(pages_->BoundsRect(), (RECT{280, 0, 300, 200}));
+    EXPECT_TRUE(events_.empty());
+    Drag(splitter_, -100, 0);
+    EXPECT_EQ(tree_->Width(), 177);
+    events_.clear();
+  }
+  // Too narrow for the left limit is what a drag refuses too.
+  tree_->SetWidth(5);
+  splitter_->KeepWithinLimits();
+  EXPECT_EQ(tree_->Width(), 20);
+  tree_->SetWidth(185);
+  splitter_->KeepWithinLimits();
+  EXPECT_EQ(tree_->Width(), 185);
 }
 
 TEST_F(ZxSplitterMainWindow, EscapeCancelsAndOtherKeysReachTheFormsHandler) {
