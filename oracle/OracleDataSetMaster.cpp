@@ -324,5 +324,12 @@ void TOracleDataSet::DoOnNewRecord() {
   }
   CheckMasterValues();
   CopyMasterValues();
+  if (sequence_field_->ApplyMoment() == amOnNewRecord && sequence_field_->Active()) {
+    TOracleQuery* query = PrepareDMLQuery(false);
+    query->ClearVariables();
+    sequence_field_->Apply(this, query);
+  }
+  if (dictionary_->DefaultValues() && !GetUpdatingTableName().empty())
+    OracleData::GetTableInfo(this)->ApplyDefaults(this);
   TDataSet::DoOnNewRecord();
 }
