@@ -51,7 +51,18 @@ void TOracleDataSet::InternalEdit() {
     useQuery = refresh_options_.Contains(roAllFields);
     check = false;
   }
-  BuildLockRefreshCheck(lock, check, refresh, useQuery, record);
+  edit_point_set_ = false;
+  if (lock && SavepointsPossible()) SetEditPoint();
+  try {
+    BuildLockRefreshCheck(lock, check, refresh, useQuery, record);
+  } catch (...) {
+    // A lock taken before the check failed goes with the refused edit.
+    try {
+      ReleaseEditPoint();
+    } catch (...) {
+    }
+    throw;
+  }
   // The edit starts from the refreshed values.
   if (refresh && ActiveBuffer())
     std::memcpy(ActiveBuffer() + HeaderSize, record + HeaderSize, std::size_t(field_area_size_));

@@ -82,6 +82,21 @@ TEST_F(ProviderTransactionWorld, StartingOneSwitchesCommitOnPostOffForGood) {
   EXPECT_FALSE(data_set_->CommitOnPost());
 }
 
+TEST_F(ProviderTransactionWorld, APostReportedAsFailedLeavesNothingForTheCommit) {
+  data_set_->SetUniqueFields("ID");
+  OpenRows();
+  data_set_->ProviderStartTransaction();
+  data_set_->Append();
+  // A second row 3: the inserted row cannot be told from the first.
+  Field("ID")->SetAsInteger(3);
+  Field("NAME")->SetAsString("Twin");
+  EXPECT_EQ(MessageOf([&] { data_set_->Post(); }),
+            "Error determining ROWID: more than one record found");
+  data_set_->Cancel();
+  data_set_->ProviderEndTransaction(true);
+  EXPECT_EQ(Seen("select count(*) from rows where id = 3"), "1");
+}
+
 class ProviderKeysWorld : public ProviderWorld {
  protected:
   void SetUp() override {
