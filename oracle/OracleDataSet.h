@@ -278,6 +278,8 @@ class TOracleDataSet : public TDataSet,
   void ExecuteQBE();
   // The QBE record's values become the fields' condition values.
   void SaveQBEValues();
+  // The last line of an SQL text that holds query-by-example conditions.
+  static constexpr const char* QBEMarker = "/* Modified for QBE */";
   // Adds a condition per field with a condition value to the SQL text,
   // marked "/* Modified for QBE */" as its last line; values other than
   // strings go in bind variables named after their field.

@@ -111,6 +111,11 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
       if (Lock) sql->Add("for update nowait");
     } else {
       String text = main_query_->SQLWithSubstitutions();
+      // The conditions typed in query-by-example chose the rows shown, not
+      // what a row may become: an edit that leaves them must still be
+      // refreshed, so the query as it was before them selects the row.
+      if (text.find(QBEMarker) != String::npos)
+        text = main_query_->WithSubstitutions(qbe_saved_sql_);
       const std::size_t end = UpperCase(text).find("/* END_REFRESH */");
       if (end != String::npos) text = text.substr(0, end);
       text = TrimRight(text);
