@@ -210,9 +210,15 @@ class TOracleDataSet : public TDataSet,
   TAfterFetchRecordEvent AfterFetchRecord;
 
   // --- bind variables (the main query's) ------------------------------------
-  void ClearVariables() { main_query_->ClearVariables(); }
+  // Clearing and declaring change the parameters a provider is shown: the
+  // list handed out before is discarded.
+  void ClearVariables() {
+    main_query_->ClearVariables();
+    provider_params_.reset();
+  }
   void DeclareVariable(const String& Name, Integer Type) {
     main_query_->DeclareVariable(Name, Type);
+    provider_params_.reset();
   }
   void SetVariable(const String& Name, const Variant& Value) {
     main_query_->SetVariable(Name, Value);
@@ -476,6 +482,8 @@ class TOracleDataSet : public TDataSet,
   TChangeLogItem* FindInsertLogItem(Integer position);
   // Logged inserts minus logged deletes.
   Integer NetInsertCount();
+  // The same of the items that were (or were not) posted to the server.
+  Integer NetLoggedInserts(bool posted);
   bool UpdatesPending();
   TUpdateStatus UpdateStatus() override;
   // The provider transaction: starting empties the log; committing forgets

@@ -55,6 +55,17 @@ TEST_F(DataSetWriteWorld, TheServersCountFollowsPostedInsertsAndDeletes) {
   EXPECT_EQ(data_set_->RecordCount(), kRows + 1);
 }
 
+TEST_F(DataSetWriteWorld, TheFirstCountAfterAnInsertHasItOnce) {
+  data_set_->SetCountAllRecords(true);
+  OpenRowsOnDemand("select rowid, r.* from rows r order by id");
+  data_set_->Insert();
+  Field("ID")->SetAsInteger(1000);
+  data_set_->Post();
+  EXPECT_EQ(data_set_->RecordCount(), kRows + 1);
+  data_set_->Delete();
+  EXPECT_EQ(data_set_->RecordCount(), kRows);
+}
+
 TEST_F(DataSetWriteWorld, InsertGoesBeforeTheCurrentRecord) {
   OpenRows(3);
   data_set_->Next();
