@@ -272,6 +272,9 @@ Integer TOracleDataSet::NewEditPointId() {
 }
 
 void TOracleDataSet::SetEditPoint() {
+  // A transaction the MTS controls is ended by it alone, cancelled edits
+  // included.
+  if (!SavepointsPossible() || Session()->TransactionControlledByMTS()) return;
   TOracleQuery* query = PrepareDMLQuery(false);
   query->ClearVariables();
   query->SQL()->SetText("savepoint QUELT__EDIT" + IntToStr(edit_point_id_));

@@ -784,6 +784,7 @@ class TOracleDataSet : public TDataSet,
   // touching the session's other work.
   static Integer NewEditPointId();
   bool SavepointsPossible();
+  // Sets the edit point where a savepoint can be had.
   void SetEditPoint();
   // Rolls back to the edit point when one is set (a transaction that has
   // ended since took the lock with it) and forgets it.

@@ -52,7 +52,7 @@ void TOracleDataSet::InternalEdit() {
     check = false;
   }
   edit_point_set_ = false;
-  if (lock && SavepointsPossible()) SetEditPoint();
+  if (lock) SetEditPoint();
   try {
     BuildLockRefreshCheck(lock, check, refresh, useQuery, record);
   } catch (...) {

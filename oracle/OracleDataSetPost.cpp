@@ -508,11 +508,8 @@ void TOracleDataSet::InternalDelete() {
         !FindLogItem(id)) {
       // The row stays on the server until the cached changes are applied:
       // whether it could be locked is all that is asked, the lock ends here.
-      const bool lock = locking_mode_ == lmLockImmediate && SavepointsPossible();
-      if (lock) SetEditPoint();
-      TScopeExit release([this, lock] {
-        if (lock) Quietly([this] { ReleaseEditPoint(); });
-      });
+      if (locking_mode_ == lmLockImmediate) SetEditPoint();
+      TScopeExit release([this] { Quietly([this] { ReleaseEditPoint(); }); });
       LockRecord(locking_mode_ == lmCheckImmediate);
     }
   } else {

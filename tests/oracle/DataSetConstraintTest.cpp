@@ -107,7 +107,10 @@ TEST_F(DataSetConstraints, ANewRecordStartsWithTheTablesDefaults) {
   // would use up a number the row then does not get.
   EXPECT_TRUE(Field("TICKET")->IsNull());
   Field("EMPNO")->SetAsInteger(8000);
+  const std::size_t mark = LogSize();
   data_set_->Post();
+  ASSERT_EQ(Only("insert", mark).size(), 1u);
+  EXPECT_EQ(Pos("TICKET", Only("insert", mark)[0]), 0);
   EXPECT_EQ(EmpSeen("sal", 8000), "1000");
   EXPECT_EQ(EmpSeen("status", 8000), "NEW");
   // The fixture's two rows had 500 and 501.
