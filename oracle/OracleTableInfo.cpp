@@ -140,7 +140,8 @@ void TOracleTableInfo::ApplyDefaults(TDictionaryOwner* dataSet) {
   }
   for (Integer i = 0; i < columns_.Count(); ++i) {
     const TOracleColumnInfo* column = Column(i);
-    if (!HasClientDefault(*column)) continue;
+    // A master's link value or a sequence's key is the record's already.
+    if (!HasClientDefault(*column) || dataSet->IsAutoFilledField(column->Name)) continue;
     if (TField* field = dataSet->DictionaryDataSet()->FindField(column->Name))
       field->SetValue(column->DefaultValue);
   }

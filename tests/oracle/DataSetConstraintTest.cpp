@@ -19,7 +19,7 @@ class DataSetConstraints : public DataSetWriteWorld {
         "create table EMP (EMPNO number(4) constraint EMP_PK primary key,\n"
         "  ENAME varchar2(10) constraint EMP_NAME_UK unique,\n"
         "  SAL number(7,2) default 1000, STATUS varchar2(3) default 'NEW',\n"
-        "  DEPTNO number(2), TICKET number(9) default ISEQ$$_77.nextval,\n"
+        "  DEPTNO number(2) default 10, TICKET number(9) default ISEQ$$_77.nextval,\n"
         "  constraint EMP_DEPT_FK foreign key (DEPTNO) references DEPT(DEPTNO),\n"
         "  constraint EMP_SAL_CK check (SAL > 0));\n"
         "insert into EMP (EMPNO, ENAME, SAL, STATUS, DEPTNO) values (7369, 'SMITH', 800, 'OLD', "
@@ -120,6 +120,26 @@ TEST_F(DataSetConstraints, ANewRecordStartsWithTheTablesDefaults) {
   data_set_->Append();
   EXPECT_TRUE(Field("SAL")->IsNull());
   data_set_->Cancel();
+}
+
+TEST_F(DataSetConstraints, DefaultsLeaveTheMasterLinkAlone) {
+  Fixture("insert into DEPT values (20, 'RESEARCH');\n");
+  TOracleDataSet master(nullptr);
+  master.SetSession(session_.get());
+  master.SQL()->SetText("select * from dept where deptno = 20");
+  master.Open();
+  data_set_->SQL()->SetText("select rowid, e.* from emp e where deptno = :deptno");
+  data_set_->DeclareVariable("deptno", Oracle::otInteger);
+  data_set_->SetMasterFields("DEPTNO");
+  data_set_->SetDetailFields("DEPTNO");
+  data_set_->SetMaster(&master);
+  data_set_->OracleDictionary()->SetDefaultValues(true);
+  data_set_->Open();
+  data_set_->Append();
+  EXPECT_EQ(Field("DEPTNO")->AsInteger(), 20);
+  EXPECT_EQ(Field("SAL")->AsInteger(), 1000);
+  data_set_->Cancel();
+  data_set_->SetMaster(nullptr);
 }
 
 TEST_F(DataSetConstraints, ASequenceAppliedOnNewRecordGivesTheKeyAtOnce) {
