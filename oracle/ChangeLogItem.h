@@ -59,6 +59,10 @@ class TChangeLogItem : public TCollectionItem {
   // Whether the entry still stands for a change; only those revert.
   bool InEffect() const { return in_effect_; }
   void SetInEffect(bool value) { in_effect_ = value; }
+  // Whether the change was written to the server when it was made (a
+  // provider transaction's) rather than kept on the client (cached).
+  bool Posted() const { return posted_; }
+  void SetPosted(bool value) { posted_ = value; }
 
   // The old copy's identifier, else the new copy's, else -1.
   Integer RecordId() const;
@@ -92,6 +96,7 @@ class TChangeLogItem : public TCollectionItem {
   TRecordBuffer new_record_ = nullptr;
   bool seen_ = false;
   bool in_effect_ = true;
+  bool posted_ = false;
 };
 
 // The dataset's change log; its items are TChangeLogItems of that dataset.

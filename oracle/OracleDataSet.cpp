@@ -6,7 +6,10 @@
 // counting: OracleDataSetFilter.cpp; searching: OracleDataSetSearch.cpp.
 #include "oracle/OracleDataSet.h"
 
+#include <atomic>
+
 #include "oracle/OracleDataSetSql.h"
+#include "oracle/OracleErrors.h"
 #include "platform/data/DataMessages.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -233,11 +236,17 @@ void TOracleDataSet::RollbackIfRequired() {
   session->Rollback();
 }
 
-void TOracleDataSet::SetLockPoint() {
+bool TOracleDataSet::SavepointsPossible() {
   TOracleSession* session = Session();
-  if (InDeferredMode() || !session || (session->IsODBC() && !session->IsOCA60()) ||
-      session->AutoCommit())
-    return;
+  return session && (!session->IsODBC() || session->IsOCA60()) && !session->AutoCommit();
+}
+
+// A provider transaction posts each change to the server as it is made: a
+// change that fails half-way must be undone to its lock point there too, or
+// the provider's commit writes what was reported as failed. Only cached
+// changes, which never reach the server, need none.
+void TOracleDataSet::SetLockPoint() {
+  if (cached_updates_ || !SavepointsPossible()) return;
   TOracleQuery* query = PrepareDMLQuery(false);
   query->ClearVariables();
   query->SQL()->SetText("savepoint QUELT__LOCKPOINT");
@@ -246,14 +255,44 @@ void TOracleDataSet::SetLockPoint() {
 
 void TOracleDataSet::RollbackToLockPoint() {
   TOracleSession* session = Session();
-  if (InDeferredMode() || !session) return;
-  if ((!session->IsODBC() || session->IsOCA60()) && !session->AutoCommit()) {
+  if (cached_updates_ || !session) return;
+  if (SavepointsPossible()) {
     TOracleQuery* query = PrepareDMLQuery(false);
     query->ClearVariables();
     query->SQL()->SetText("rollback to savepoint QUELT__LOCKPOINT");
     query->Execute();
-  } else if (commit_on_post_) {
+  } else if (commit_on_post_ && !provider_transaction_) {
     session->Rollback();
+  }
+}
+
+Integer TOracleDataSet::NewEditPointId() {
+  static std::atomic<Integer> next{0};
+  return ++next;
+}
+
+void TOracleDataSet::SetEditPoint() {
+  // A transaction the MTS controls is ended by it alone, cancelled edits
+  // included.
+  if (!SavepointsPossible() || Session()->TransactionControlledByMTS()) return;
+  TOracleQuery* query = PrepareDMLQuery(false);
+  query->ClearVariables();
+  query->SQL()->SetText("savepoint QUELT__EDIT" + IntToStr(edit_point_id_));
+  query->Execute();
+  edit_point_set_ = true;
+}
+
+void TOracleDataSet::ReleaseEditPoint() {
+  if (!edit_point_set_) return;
+  edit_point_set_ = false;
+  TOracleQuery* query = PrepareDMLQuery(false);
+  query->ClearVariables();
+  query->SQL()->SetText("rollback to savepoint QUELT__EDIT" + IntToStr(edit_point_id_));
+  try {
+    query->Execute();
+  } catch (EOracleError& e) {
+    // ORA-01086: the transaction ended since, and its locks with it.
+    if (e.ErrorCode != 1086) throw;
   }
 }
 

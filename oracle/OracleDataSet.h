@@ -44,6 +44,7 @@
 // Threads: a dataset belongs to the thread that uses it.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -209,9 +210,15 @@ class TOracleDataSet : public TDataSet,
   TAfterFetchRecordEvent AfterFetchRecord;
 
   // --- bind variables (the main query's) ------------------------------------
-  void ClearVariables() { main_query_->ClearVariables(); }
+  // Clearing and declaring change the parameters a provider is shown: the
+  // list handed out before is discarded.
+  void ClearVariables() {
+    main_query_->ClearVariables();
+    provider_params_.reset();
+  }
   void DeclareVariable(const String& Name, Integer Type) {
     main_query_->DeclareVariable(Name, Type);
+    provider_params_.reset();
   }
   void SetVariable(const String& Name, const Variant& Value) {
     main_query_->SetVariable(Name, Value);
@@ -277,6 +284,8 @@ class TOracleDataSet : public TDataSet,
   void ExecuteQBE();
   // The QBE record's values become the fields' condition values.
   void SaveQBEValues();
+  // The last line of an SQL text that holds query-by-example conditions.
+  static constexpr const char* QBEMarker = "/* Modified for QBE */";
   // Adds a condition per field with a condition value to the SQL text,
   // marked "/* Modified for QBE */" as its last line; values other than
   // strings go in bind variables named after their field.
@@ -473,6 +482,8 @@ class TOracleDataSet : public TDataSet,
   TChangeLogItem* FindInsertLogItem(Integer position);
   // Logged inserts minus logged deletes.
   Integer NetInsertCount();
+  // The same of the items that were (or were not) posted to the server.
+  Integer NetLoggedInserts(bool posted);
   bool UpdatesPending();
   TUpdateStatus UpdateStatus() override;
   // The provider transaction: starting empties the log; committing forgets
@@ -748,6 +759,9 @@ class TOracleDataSet : public TDataSet,
   bool IsPostedField(TField* field);
   // Raises a server error as the user's message for `action`.
   [[noreturn]] void RaiseTranslated(char action, Integer code, const String& message);
+  // An update or delete by UniqueFields that reached more than the
+  // record's row is refused (the caller rolls back to its lock point).
+  void RefuseSeveralRows(TOracleQuery* query, char action);
   // Whether the record's value `oldValue` equals the server's.
   bool ValuesEqual(TField* field, const Variant& oldValue, const Variant& serverValue);
   bool RecordChangedOnServer(TOracleQuery* query, TRecordBuffer record);
@@ -760,6 +774,23 @@ class TOracleDataSet : public TDataSet,
   bool key_columns_known_ = false;
   std::unique_ptr<TChangeLog> change_log_ = std::make_unique<TChangeLog>(this);
   bool posting_ = false;
+  // Set by Post: a refresh after a post that reached the server reports
+  // its failure once the post is complete, not as the post's failure.
+  bool defer_refresh_error_ = false;
+  std::exception_ptr refresh_error_;
+  // The savepoint set before an immediate-lock edit took its lock, the
+  // dataset's own: cancelling rolls back to it, and so does a post that
+  // only caches the change, so that the lock ends with the edit without
+  // touching the session's other work.
+  static Integer NewEditPointId();
+  bool SavepointsPossible();
+  // Sets the edit point where a savepoint can be had.
+  void SetEditPoint();
+  // Rolls back to the edit point when one is set (a transaction that has
+  // ended since took the lock with it) and forgets it.
+  void ReleaseEditPoint();
+  const Integer edit_point_id_ = NewEditPointId();
+  bool edit_point_set_ = false;
   bool reverting_ = false;
   bool provider_transaction_ = false;
   Integer posted_inserts_ = 0;

@@ -79,9 +79,11 @@ Integer TOracleDataSet::GetRecordCount() {
   if (!hits_known_) {
     hits_ = CountQueryHits();
     hits_known_ = true;
+    // The server's count holds every row this session posted so far.
+    posted_inserts_ = 0;
   }
-  // The server counted before this dataset's own inserts and deletes.
-  return hits_ + posted_inserts_ + NetInsertCount();
+  // Added: what was posted since, and what is cached on the client only.
+  return hits_ + posted_inserts_ + NetLoggedInserts(false);
 }
 
 Integer TOracleDataSet::CountQueryHits() {

@@ -51,7 +51,18 @@ void TOracleDataSet::InternalEdit() {
     useQuery = refresh_options_.Contains(roAllFields);
     check = false;
   }
-  BuildLockRefreshCheck(lock, check, refresh, useQuery, record);
+  edit_point_set_ = false;
+  if (lock) SetEditPoint();
+  try {
+    BuildLockRefreshCheck(lock, check, refresh, useQuery, record);
+  } catch (...) {
+    // A lock taken before the check failed goes with the refused edit.
+    try {
+      ReleaseEditPoint();
+    } catch (...) {
+    }
+    throw;
+  }
   // The edit starts from the refreshed values.
   if (refresh && ActiveBuffer())
     std::memcpy(ActiveBuffer() + HeaderSize, record + HeaderSize, std::size_t(field_area_size_));
@@ -100,6 +111,11 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
       if (Lock) sql->Add("for update nowait");
     } else {
       String text = main_query_->SQLWithSubstitutions();
+      // The conditions typed in query-by-example chose the rows shown, not
+      // what a row may become: an edit that leaves them must still be
+      // refreshed, so the query as it was before them selects the row.
+      if (text.find(QBEMarker) != String::npos)
+        text = main_query_->WithSubstitutions(qbe_saved_sql_);
       const std::size_t end = UpperCase(text).find("/* END_REFRESH */");
       if (end != String::npos) text = text.substr(0, end);
       text = TrimRight(text);

@@ -36,10 +36,14 @@ TChangeLogItem* TOracleDataSet::FindInsertLogItem(Integer position) {
 }
 
 Integer TOracleDataSet::NetInsertCount() {
+  return NetLoggedInserts(false) + NetLoggedInserts(true);
+}
+
+Integer TOracleDataSet::NetLoggedInserts(bool posted) {
   Integer count = 0;
   for (Integer i = 0; i < change_log_->Count(); ++i) {
     TChangeLogItem* item = change_log_->Items(i);
-    if (!item->BelongsToMaster()) continue;
+    if (!item->BelongsToMaster() || item->Posted() != posted) continue;
     if (item->Action() == 'I') ++count;
     if (item->Action() == 'D') --count;
   }
@@ -80,6 +84,7 @@ void TOracleDataSet::LogChange(TRecordBuffer record, Integer id, TRecordBuffer a
   item->SetAction(action);
   item->SetRecordId(id);
   item->SetPosition(position);
+  item->SetPosted(!cached_updates_);
 }
 
 TChangeLogItem* TOracleDataSet::PendingLoggedInsert(bool anywhere) {
@@ -128,14 +133,18 @@ void TOracleDataSet::StartProviderTransaction() {
   provider_transaction_ = true;
 }
 
+// The posted-insert counter holds what reached the server and the server
+// has not counted yet: cached changes join it when the provider has written
+// them, a provider transaction's own posts leave it when they are undone.
 void TOracleDataSet::CommitLoggedChanges() {
-  posted_inserts_ = NetInsertCount();
+  posted_inserts_ += NetLoggedInserts(false);
   change_log_->Clear();
   provider_transaction_ = false;
   DataEvent(deDataSetChange, 0);
 }
 
 void TOracleDataSet::CancelLoggedChanges() {
+  posted_inserts_ -= NetLoggedInserts(true);
   if (!Active() || !records_) {
     change_log_->Clear();
     provider_transaction_ = false;

@@ -6,6 +6,8 @@
 // The design-time configuration from a foreign key is in
 // OracleDataSetMasterConfig.cpp.
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "oracle/OracleDataSet.h"
 #include "platform/data/DataMessages.h"
@@ -196,10 +198,18 @@ void TOracleDataSet::RefreshDetails(bool Forget) {
 
 void TOracleDataSet::Post() {
   if (MasterPostingInsert()) return;
-  const bool was = posting_;
+  const bool was = posting_, deferring = defer_refresh_error_;
   posting_ = true;
-  TScopeExit posted([this, was] { posting_ = was; });
-  TDataSet::Post();
+  defer_refresh_error_ = true;
+  refresh_error_ = nullptr;
+  {
+    TScopeExit posted([this, was, deferring] {
+      posting_ = was;
+      defer_refresh_error_ = deferring;
+    });
+    TDataSet::Post();
+  }
+  if (refresh_error_) std::rethrow_exception(std::exchange(refresh_error_, nullptr));
 }
 
 void TOracleDataSet::DetailsFollowPostedInsert() {
@@ -324,5 +334,12 @@ void TOracleDataSet::DoOnNewRecord() {
   }
   CheckMasterValues();
   CopyMasterValues();
+  if (sequence_field_->ApplyMoment() == amOnNewRecord && sequence_field_->Active()) {
+    TOracleQuery* query = PrepareDMLQuery(false);
+    query->ClearVariables();
+    sequence_field_->Apply(this, query);
+  }
+  if (dictionary_->DefaultValues() && !GetUpdatingTableName().empty())
+    OracleData::GetTableInfo(this)->ApplyDefaults(this);
   TDataSet::DoOnNewRecord();
 }

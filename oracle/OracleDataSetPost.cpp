@@ -108,6 +108,17 @@ void TOracleDataSet::RaiseTranslated(char action, Integer code, const String& me
   DatabaseError(text);
 }
 
+void TOracleDataSet::RefuseSeveralRows(TOracleQuery* query, char action) {
+  const Integer rows = query->RowsProcessed();
+  if (rows <= 1) return;
+  // Without a savepoint (a session committing every statement) the rows
+  // cannot be brought back, and the message does not claim they were.
+  const String undone = action == 'D' ? ": nothing was deleted" : ": nothing was changed";
+  RaiseTranslated(action, 0,
+                  "UniqueFields identify " + IntToStr(rows) + " records, not one" +
+                      (SavepointsPossible() ? undone : String()));
+}
+
 void TOracleDataSet::CheckRowId(const String& rowId, const String& action) {
   if (Trim(rowId).empty())
     throw Exception(
@@ -232,6 +243,12 @@ void TOracleDataSet::InternalPost() {
   if (State() == dsEdit) {
     if (cached_updates_) OracleData::EnforceConstraints(this, nullptr);
     BuildDmlStatement();
+    // A cached change leaves the row as it was on the server: its lock
+    // ends here. A posted one keeps it until the transaction ends.
+    if (cached_updates_)
+      ReleaseEditPoint();
+    else
+      edit_point_set_ = false;
   } else {
     if (cached_updates_) OracleData::EnforceConstraints(this, nullptr);
     InternalAddRecord(ActiveBuffer(), false);
@@ -376,6 +393,7 @@ void TOracleDataSet::BuildDmlStatement() {
         if (query) query->Execute();
         if (query && update && query->RowsProcessed() == 0)
           RaiseTranslated('U', 0, OracleDataSetTexts::RecordLocked);
+        if (query && update) RefuseSeveralRows(query, 'U');
         if (query && !update) {
           String rowId;
           if (session && !session->IsODBC() && Trim(unique_fields_).empty())
@@ -441,9 +459,17 @@ void TOracleDataSet::BuildDmlStatement() {
                    refresh_options_.Contains(roAfterInsert);
   if (!refresh) return;
   const Integer at = position_ < 0 ? 0 : position_;
-  if (at < records_->VisibleCount())
+  if (at >= records_->VisibleCount()) return;
+  try {
     BuildLockRefreshCheck(false, false, true, refresh_options_.Contains(roAllFields),
                           records_->Records(at));
+  } catch (...) {
+    // The row is on the server and in the list: failing the post now would
+    // keep the record in insert state and a second post would send it
+    // again. The failure is reported once the post is complete.
+    if (!defer_refresh_error_) throw;
+    refresh_error_ = std::current_exception();
+  }
 }
 
 void TOracleDataSet::StoreRecord(TRecordBuffer buffer, Integer position) {
@@ -478,8 +504,14 @@ void TOracleDataSet::InternalDelete() {
   TRecordBuffer record = records_->Records(position_);
   const Integer id = RecordId(record);
   if (cached_updates_) {
-    if ((locking_mode_ == lmLockImmediate || locking_mode_ == lmCheckImmediate) && !FindLogItem(id))
+    if ((locking_mode_ == lmLockImmediate || locking_mode_ == lmCheckImmediate) &&
+        !FindLogItem(id)) {
+      // The row stays on the server until the cached changes are applied:
+      // whether it could be locked is all that is asked, the lock ends here.
+      if (locking_mode_ == lmLockImmediate) SetEditPoint();
+      TScopeExit release([this] { Quietly([this] { ReleaseEditPoint(); }); });
       LockRecord(locking_mode_ == lmCheckImmediate);
+    }
   } else {
     bool locked = false;
     try {
@@ -489,6 +521,11 @@ void TOracleDataSet::InternalDelete() {
       }
       String rowId;
       if (!FireApplyRecord('D', rowId)) {
+        // Values may match more rows than the record's: those must come back.
+        if (!locked && !Trim(unique_fields_).empty()) {
+          SetLockPoint();
+          locked = true;
+        }
         TOracleQuery* query = PrepareDMLQuery(false);
         query->ClearVariables();
         CheckRowId(CurrentRowId(), "A delete");
@@ -496,6 +533,7 @@ void TOracleDataSet::InternalDelete() {
         AddWhereClause(query, true);
         query->Execute();
         if (query->RowsProcessed() == 0) RaiseTranslated('D', 0, OracleDataSetTexts::RecordDeleted);
+        RefuseSeveralRows(query, 'D');
       }
       CommitIfRequired(false);
     } catch (...) {
@@ -516,9 +554,14 @@ void TOracleDataSet::InternalDelete() {
 
 void TOracleDataSet::InternalCancel() {
   ForgetBlobEdits();
-  if (locking_mode_ != lmLockImmediate || cached_updates_ || State() == dsInsert) return;
+  if (locking_mode_ != lmLockImmediate || State() == dsInsert) return;
   try {
-    RollbackIfRequired();
+    // The edit's own savepoint ends its lock and nothing else of the
+    // session's transaction; a session that can keep none rolls back.
+    if (edit_point_set_)
+      ReleaseEditPoint();
+    else if (!cached_updates_)
+      RollbackIfRequired();
   } catch (Exception& e) {
     DatabaseError(e.Message());
   }

@@ -144,6 +144,9 @@ void TOracleDataSet::ProviderSetCommandText(const String& Text) {
 }
 
 void TOracleDataSet::ProviderSetParams(TParams* Params) {
+  // Declaring the variables discards the list handed out, which may be the
+  // one given here: it is kept to be filled again.
+  std::unique_ptr<TParams> kept = std::move(provider_params_);
   FreeLOBParams();
   ClearVariables();
   const Integer count = Params ? Params->Count() : 0;
@@ -160,11 +163,11 @@ void TOracleDataSet::ProviderSetParams(TParams* Params) {
       SetVariable(param.Name(), param.Value());
     }
   }
-  if (!provider_params_) provider_params_ = std::make_unique<TParams>(this);
-  if (Params)
-    provider_params_->Assign(Params);
-  else
+  provider_params_ = kept ? std::move(kept) : std::make_unique<TParams>(this);
+  if (!Params)
     provider_params_->Clear();
+  else if (Params != provider_params_.get())
+    provider_params_->Assign(Params);
 }
 
 TParams* TOracleDataSet::ProviderGetParams() {

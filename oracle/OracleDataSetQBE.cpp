@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kQBEMarker = "/* Modified for QBE */";
+const char* const kQBEMarker = TOracleDataSet::QBEMarker;
 
 bool IsDateType(TFieldType type) {
   return type == ftDate || type == ftTime || type == ftDateTime;

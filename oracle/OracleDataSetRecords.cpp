@@ -6,6 +6,7 @@
 // the fetched records, and reading and writing field values.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "oracle/OracleDataSet.h"
 #include "oracle/OracleTypes.h"
@@ -635,12 +636,28 @@ void TOracleDataSet::SetFieldData(TField* field, const void* buffer) {
   const bool empty =
       !buffer || ((field->DataType() == ftString || field->DataType() == ftFixedChar) &&
                   static_cast<const char*>(buffer)[0] == 0);
+  const std::size_t size = std::size_t(field->DataSize()) + 1;
+  const bool check =
+      (State() == dsEdit || State() == dsInsert) && !qbe_mode_ && dictionary_->EnforceConstraints();
+  std::vector<Byte> before;
+  if (check) before.assign(slot, slot + size);
   if (empty) {
     slot[0] = 1;
-    std::memset(slot + 1, 0, std::size_t(field->DataSize()));
+    std::memset(slot + 1, 0, size - 1);
   } else {
     slot[0] = 0;
-    std::memcpy(slot + 1, buffer, std::size_t(field->DataSize()));
+    std::memcpy(slot + 1, buffer, size - 1);
+  }
+  if (check) {
+    // A value the table would refuse is refused here, and the record keeps
+    // the one it had: left in place it would be posted (or cached) as if
+    // it had been accepted.
+    try {
+      OracleData::EnforceConstraints(this, field);
+    } catch (...) {
+      std::memcpy(slot, before.data(), size);
+      throw;
+    }
   }
   if (State() != dsCalcFields && State() != dsFilter && State() != dsNewValue)
     DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));

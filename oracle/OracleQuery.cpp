@@ -411,7 +411,10 @@ OCIStmt* TOracleQuery::NewStatementHandle() {
 }
 
 String TOracleQuery::SQLWithSubstitutions() const {
-  String text = sql_->Text();
+  return WithSubstitutions(sql_->Text());
+}
+
+String TOracleQuery::WithSubstitutions(String text) const {
   bool any = false;
   for (Integer i = 0; i < variables_->Count() && !any; ++i)
     any = variables_->Items(i)->ExternalType() == Oracle::otSubst;

@@ -99,6 +99,8 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   void Close();
   void Clear();
   String SQLWithSubstitutions() const;
+  // `text` with this query's substitution variables replaced by their values.
+  String WithSubstitutions(String text) const;
 
   // Variables: names are upper-case with a leading ':'.
   void DeclareVariable(const String& Name, Integer Type);

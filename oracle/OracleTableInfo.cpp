@@ -31,6 +31,18 @@ void BindOwnerAndTable(TOracleQuery* query, const String& owner, const String& t
   query->SetVariable("table_name", table);
 }
 
+// An identity column's default draws from the sequence the server made for
+// it (named ISEQ$$_...): evaluated here it would use up a number each time,
+// and the value it gave would be sent to a column that may refuse any
+// value given (GENERATED ALWAYS). The server fills such a column itself.
+bool IsIdentityDefault(const String& expression) {
+  return UpperCase(expression).find("ISEQ$$_") != String::npos;
+}
+
+bool HasClientDefault(const TOracleColumnInfo& column) {
+  return !column.DefaultExpression.empty() && !IsIdentityDefault(column.DefaultExpression);
+}
+
 }  // namespace
 
 TOracleTableInfo::TOracleTableInfo(TCollection* collection)
@@ -105,27 +117,31 @@ void TOracleTableInfo::ApplyDefaults(TDictionaryOwner* dataSet) {
   if (dataSet->OracleDictionary()->DynamicDefaults() || !defaults_evaluated_) {
     String text = "begin\n";
     query_->ClearVariables();
+    bool any = false;
     for (Integer i = 0; i < columns_.Count(); ++i) {
       const TOracleColumnInfo* column = Column(i);
-      if (column->DefaultExpression.empty()) continue;
+      if (!HasClientDefault(*column)) continue;
+      any = true;
       // A default's text ends in a line break in the dictionary.
       text += "  :" + column->Name + " := " + Trim(column->DefaultExpression) + ";\n";
       query_->DeclareVariable(column->Name, column->BufferType);
     }
     text += "end;";
-    query_->SQL()->SetText(text);
-    query_->SetDebug(dataSet->DictionaryDebug());
-    query_->Execute();
+    if (any) {
+      query_->SQL()->SetText(text);
+      query_->SetDebug(dataSet->DictionaryDebug());
+      query_->Execute();
+    }
     for (Integer i = 0; i < columns_.Count(); ++i) {
       TOracleColumnInfo* column = Column(i);
-      if (!column->DefaultExpression.empty())
-        column->DefaultValue = query_->GetVariable(column->Name);
+      if (HasClientDefault(*column)) column->DefaultValue = query_->GetVariable(column->Name);
     }
     defaults_evaluated_ = true;
   }
   for (Integer i = 0; i < columns_.Count(); ++i) {
     const TOracleColumnInfo* column = Column(i);
-    if (column->DefaultExpression.empty()) continue;
+    // A master's link value or a sequence's key is the record's already.
+    if (!HasClientDefault(*column) || dataSet->IsAutoFilledField(column->Name)) continue;
     if (TField* field = dataSet->DictionaryDataSet()->FindField(column->Name))
       field->SetValue(column->DefaultValue);
   }

@@ -210,4 +210,55 @@ const NearlyEqualCase kNearlyEqual[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Values, CheckTolerance, ::testing::ValuesIn(kNearlyEqual));
 
+TEST_F(DataSetWriteWorld, CancellingAnImmediateLockEndsThatLockAndNothingElse) {
+  // Another dataset of the same session has posted a change it leaves for
+  // the program to commit.
+  TOracleDataSet pending(nullptr);
+  pending.SetSession(session_.get());
+  pending.SetCommitOnPost(false);
+  pending.SQL()->SetText("select rowid, r.* from rows r where id = 3");
+  pending.Open();
+  pending.Edit();
+  pending.FieldByName("NAME")->SetAsString("Pending");
+  pending.Post();
+  data_set_->SetLockingMode(lmLockImmediate);
+  OpenRows();
+  data_set_->Edit();
+  EXPECT_FALSE(OtherCanLock(this, other_.get(), 1));
+  data_set_->Cancel();
+  EXPECT_TRUE(OtherCanLock(this, other_.get(), 1));
+  EXPECT_EQ(One(*session_, "select name from rows where id = 3"), "Pending");
+  session_->Commit();
+  EXPECT_EQ(NameSeen(3), "Pending");
+  // Without CommitOnPost the cancelled edit's lock ends all the same.
+  data_set_->SetCommitOnPost(false);
+  data_set_->Edit();
+  data_set_->Cancel();
+  EXPECT_TRUE(OtherCanLock(this, other_.get(), 1));
+}
+
+TEST_F(DataSetWriteWorld, CachedEditsAndDeletesLockOnlyWhileTheyLast) {
+  data_set_->SetLockingMode(lmLockImmediate);
+  data_set_->SetCachedUpdates(true);
+  OpenRows();
+  data_set_->Edit();
+  EXPECT_FALSE(OtherCanLock(this, other_.get(), 1));
+  Field("NAME")->SetAsString("Cached");
+  data_set_->Post();
+  EXPECT_TRUE(OtherCanLock(this, other_.get(), 1));
+  data_set_->Next();
+  data_set_->Edit();
+  data_set_->Cancel();
+  EXPECT_TRUE(OtherCanLock(this, other_.get(), 2));
+  data_set_->Delete();
+  EXPECT_TRUE(OtherCanLock(this, other_.get(), 2));
+  data_set_->Edit();
+  data_set_->CancelLoggedChanges();
+  for (int id = 1; id <= 5; ++id) EXPECT_TRUE(OtherCanLock(this, other_.get(), id)) << id;
+  // A row another session holds is still reported when the edit begins.
+  Other("select id from rows where id = 4 for update nowait", false);
+  ASSERT_TRUE(data_set_->Locate("ID", 4, {}));
+  EXPECT_EQ(MessageOf([&] { data_set_->Edit(); }), "Record is locked by another user");
+}
+
 }  // namespace

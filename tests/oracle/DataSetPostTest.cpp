@@ -55,6 +55,17 @@ TEST_F(DataSetWriteWorld, TheServersCountFollowsPostedInsertsAndDeletes) {
   EXPECT_EQ(data_set_->RecordCount(), kRows + 1);
 }
 
+TEST_F(DataSetWriteWorld, TheFirstCountAfterAnInsertHasItOnce) {
+  data_set_->SetCountAllRecords(true);
+  OpenRowsOnDemand("select rowid, r.* from rows r order by id");
+  data_set_->Insert();
+  Field("ID")->SetAsInteger(1000);
+  data_set_->Post();
+  EXPECT_EQ(data_set_->RecordCount(), kRows + 1);
+  data_set_->Delete();
+  EXPECT_EQ(data_set_->RecordCount(), kRows);
+}
+
 TEST_F(DataSetWriteWorld, InsertGoesBeforeTheCurrentRecord) {
   OpenRows(3);
   data_set_->Next();
@@ -275,6 +286,39 @@ TEST_F(DataSetLobWorld, LobValuesAreWrittenThroughTheReturnedLocators) {
   data_set_->Post();
   EXPECT_EQ(Stored("c", 2), "third text");
   EXPECT_EQ(Stored("b", 2), String("\0\1\2", 3));
+}
+
+TEST_F(DataSetWriteWorld, AFailedRefreshAfterAnInsertKeepsTheRowOnceAndEndsThePost) {
+  data_set_->SetRefreshOptions({roAfterInsert});
+  OpenRows();
+  data_set_->AfterRefreshRecord = [](TOracleDataSet*) { DatabaseError("refresh refused"); };
+  data_set_->Append();
+  Field("ID")->SetAsInteger(100);
+  Field("NAME")->SetAsString("Once");
+  EXPECT_EQ(MessageOf([&] { data_set_->Post(); }), "refresh refused");
+  EXPECT_EQ(data_set_->State(), dsBrowse);
+  EXPECT_EQ(Seen("select count(*) from rows where id = 100"), "1");
+  EXPECT_EQ(Ids(), (std::vector<Integer>{1, 2, 3, 4, 5, 100}));
+}
+
+TEST_F(DataSetWriteWorld, UniqueFieldsMatchingSeveralRowsChangeAndDeleteNone) {
+  // Row 1's group is that of every third row.
+  data_set_->SetUniqueFields("GRP");
+  OpenRows();
+  data_set_->Edit();
+  Field("NAME")->SetAsString("All of them");
+  EXPECT_EQ(MessageOf([&] { data_set_->Post(); }),
+            "UniqueFields identify 20 records, not one: nothing was changed");
+  EXPECT_EQ(data_set_->State(), dsEdit);
+  data_set_->Cancel();
+  EXPECT_EQ(One(*session_, "select count(*) from rows where name = 'All of them'"), "0");
+  for (TLockingModeOptions mode : {lmCheckImmediate, lmNone}) {
+    data_set_->SetLockingMode(mode);
+    EXPECT_EQ(MessageOf([&] { data_set_->Delete(); }),
+              "UniqueFields identify 20 records, not one: nothing was deleted");
+    EXPECT_EQ(One(*session_, "select count(*) from rows"), IntToStr(kRows));
+  }
+  EXPECT_EQ(Ids().size(), 5u);
 }
 
 }  // namespace

@@ -82,6 +82,39 @@ TEST_F(ProviderTransactionWorld, StartingOneSwitchesCommitOnPostOffForGood) {
   EXPECT_FALSE(data_set_->CommitOnPost());
 }
 
+TEST_F(ProviderTransactionWorld, APostReportedAsFailedLeavesNothingForTheCommit) {
+  data_set_->SetUniqueFields("ID");
+  OpenRows();
+  data_set_->ProviderStartTransaction();
+  data_set_->Append();
+  // A second row 3: the inserted row cannot be told from the first.
+  Field("ID")->SetAsInteger(3);
+  Field("NAME")->SetAsString("Twin");
+  EXPECT_EQ(MessageOf([&] { data_set_->Post(); }),
+            "Error determining ROWID: more than one record found");
+  data_set_->Cancel();
+  data_set_->ProviderEndTransaction(true);
+  EXPECT_EQ(Seen("select count(*) from rows where id = 3"), "1");
+}
+
+TEST_F(ProviderTransactionWorld, ItsInsertsAreCountedOnceAndNotAfterItIsCancelled) {
+  data_set_->SetCountAllRecords(true);
+  OpenRowsOnDemand("select rowid, r.* from rows r order by id");
+  EXPECT_EQ(data_set_->RecordCount(), kRows);
+  const auto insertInTransaction = [&](int id, bool commit) {
+    data_set_->ProviderStartTransaction();
+    data_set_->Append();
+    Field("ID")->SetAsInteger(id);
+    data_set_->Post();
+    EXPECT_EQ(data_set_->RecordCount(), kRows + 1) << id;
+    data_set_->ProviderEndTransaction(commit);
+  };
+  insertInTransaction(1000, false);
+  EXPECT_EQ(data_set_->RecordCount(), kRows);
+  insertInTransaction(1001, true);
+  EXPECT_EQ(data_set_->RecordCount(), kRows + 1);
+}
+
 class ProviderKeysWorld : public ProviderWorld {
  protected:
   void SetUp() override {
@@ -339,6 +372,26 @@ TEST_F(ProviderWorld, TheDatasetsVariablesAreItsParametersWithTheirCurrentValues
   data_set_->SetVariable("grp", 0);
   EXPECT_EQ(data_set_->ProviderGetParams(), params);
   EXPECT_EQ((*params)[0]->AsInteger(), 0);
+}
+
+TEST_F(ProviderWorld, DeclaringOrClearingVariablesRenewsTheParameters) {
+  data_set_->SQL()->SetText("select * from rows where grp = :grp and id <= :top");
+  data_set_->DeclareVariable("grp", otInteger);
+  EXPECT_EQ(data_set_->ProviderGetParams()->Count(), 1);
+  data_set_->DeclareVariable("top", otInteger);
+  TParams* params = data_set_->ProviderGetParams();
+  ASSERT_EQ(params->Count(), 2);
+  EXPECT_EQ((*params)[1]->Name(), "TOP");
+  data_set_->ClearVariables();
+  EXPECT_EQ(data_set_->ProviderGetParams()->Count(), 0);
+  // The list handed out may come back as the values to set.
+  data_set_->DeclareVariable("grp", otInteger);
+  params = data_set_->ProviderGetParams();
+  (*params)[0]->SetAsInteger(1);
+  data_set_->ProviderSetParams(params);
+  EXPECT_EQ(data_set_->GetVariable("grp").AsInteger(), 1);
+  ASSERT_EQ(data_set_->ProviderGetParams()->Count(), 1);
+  EXPECT_EQ((*data_set_->ProviderGetParams())[0]->AsInteger(), 1);
 }
 
 TEST_F(ProviderWorld, ParametersSetByTheProviderBecomeTheDatasetsVariables) {

@@ -253,6 +253,24 @@ TEST_F(QBEWorld, EditingAfterTheModeIsAllowedAgain) {
   EXPECT_EQ(One(*session_, "select title from discs where id = 2"), "Blue Note");
 }
 
+TEST_F(QBEWorld, ARecordEditedOutOfTheConditionsIsStillRefreshedThroughTheQuery) {
+  data_set_->SetRefreshOptions({roAfterUpdate, roAllFields});
+  Open("select rowid, d.*, price * 2 twice from discs d where id < 5 order by id");
+  data_set_->SetQBEMode(true);
+  Field("PRICE")->SetAsFloat(12.5);
+  data_set_->ExecuteQBE();
+  ASSERT_EQ(Ids(), (std::vector<Integer>{1, 3}));
+  data_set_->First();
+  data_set_->Edit();
+  Field("PRICE")->SetAsFloat(20);
+  data_set_->Post();
+  EXPECT_EQ(Field("TWICE")->AsFloat(), 40.0);
+  // The refresh kept the query's own condition and none of the typed ones.
+  EXPECT_EQ(LastSelect(),
+            "select rowid, d.*, price * 2 twice from discs d|where (id < 5)|and|"
+            "(D.rowid = :quelt__rowid)");
+}
+
 // Data-aware controls on a form of the application.
 class QBEColours : public QBEWorld {
  protected:
