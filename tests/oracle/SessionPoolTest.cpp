@@ -138,10 +138,24 @@ TEST_F(SessionWorld, APooledConnectionIsLentOnlyForTheSameRole) {
   normal->LogOff();
   ASSERT_EQ(Pool().Count(), 1);
 
+  // Without the privilege the server refuses, and the normal connection
+  // is not lent instead.
   auto dba = Pooled();
   dba->SetConnectAs(caSYSDBA);
+  try {
+    dba->LogOn();
+    FAIL() << "a SYSDBA session borrowed a normal connection";
+  } catch (const EOracleError& e) {
+    EXPECT_EQ(e.ErrorCode, 1031);
+  }
+  EXPECT_FALSE(dba->Connected());
+  EXPECT_EQ(Pool().Count(), 1);
+  EXPECT_FALSE(Pool().Items(0)->IsReserved());
+
+  GrantSysPrivilege("SCOTT", "SYSDBA");
+  GrantSysPrivilege("SCOTT", "SYSOPER");
   dba->LogOn();
-  ASSERT_EQ(Pool().Count(), 2) << "a SYSDBA session borrowed a normal connection";
+  ASSERT_EQ(Pool().Count(), 2);
   EXPECT_FALSE(Pool().Items(0)->IsReserved());
   EXPECT_EQ(Pool().Items(1)->ReservingSession(), dba.get());
   EXPECT_EQ(Pool().Items(1)->PooledSession()->ConnectAs(), caSYSDBA);
