@@ -28,6 +28,10 @@ namespace bench {
 
 inline constexpr std::size_t kLoadedRows = 5000;
 
+// The banner the stand-in server answers with: that of a current server.
+inline constexpr const char* kBanner =
+    "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production";
+
 inline constexpr const char* kColumns =
     "(id number, title varchar2(40), released date, price number(10,2), note varchar2(200))";
 
@@ -71,12 +75,19 @@ class World {
     if (!handle_) throw Exception("stand-in client not loaded");
     Control<decltype(&ZorvetStandinReset)>("ZorvetStandinReset")();
     Control<decltype(&ZorvetStandinAddUser)>("ZorvetStandinAddUser")("SCOTT", "TIGER", 0);
+    // The server a program meets today, so that the figures are those of
+    // the interface it runs on.
+    Control<decltype(&ZorvetStandinSetBanner)>("ZorvetStandinSetBanner")(kBanner);
     Oracle::InitializeSessionUnit();
     Session = std::make_unique<TOracleSession>(nullptr);
     Session->SetLogonUsername("scott");
     Session->SetLogonPassword("tiger");
     Session->SetLogonDatabase("orcl");
     Session->LogOn();
+    // The plain loop and the figures are those of the handle interface: a
+    // session that fell back to the older one would measure something else.
+    if (!Session->OCI8Mode())
+      throw Exception(std::string("the session left the handle interface on ") + kBanner);
   }
   ~World() {
     Session.reset();

@@ -120,6 +120,31 @@ TConnectAsOption ConnectAsFromText(const String& Role) {
   return caNormal;
 }
 
+TLogonValues ParseLogon(const TLogonValues& Given, String* Full) {
+  String full = Given.Username;
+  if (!Given.Password.empty()) full += "/" + Given.Password;
+  if (!Given.Database.empty()) full += "@" + Given.Database;
+  TLogonValues parsed = Given;
+  const std::size_t slash = full.find('/');
+  const std::size_t at = std::min(full.find('@'), full.size());
+  if (slash != String::npos) {
+    parsed.Username = full.substr(0, slash);
+    parsed.Password = slash < at ? full.substr(slash + 1, at - slash - 1) : String();
+  }
+  parsed.Database = at + 1 < full.size() ? full.substr(at + 1) : String();
+  String role;
+  if (SplitLogonRole(parsed.Database, role) || SplitLogonRole(parsed.Password, role) ||
+      SplitLogonRole(parsed.Username, role))
+    parsed.ConnectAs = ConnectAsFromText(role);
+  if (Full) *Full = std::move(full);
+  return parsed;
+}
+
+TLogonValues ParseLogon(const TOracleSession& Session) {
+  return ParseLogon({Session.LogonUsername(), Session.LogonPassword(), Session.LogonDatabase(),
+                     Session.ConnectAs()});
+}
+
 }  // namespace OracleLogon
 
 // ---------------------------------------------------------------------------
@@ -349,21 +374,12 @@ void TOracleSession::EndBusy() {
 // Logon
 
 void TOracleSession::ParseLogonString(String& Full) {
-  Full = logon_username_;
-  if (!logon_password_.empty()) Full += "/" + logon_password_;
-  if (!logon_database_.empty()) Full += "@" + logon_database_;
-  const std::size_t slash = Full.find('/');
-  const std::size_t at = std::min(Full.find('@'), Full.size());
-  if (slash != String::npos) {
-    logon_username_ = Full.substr(0, slash);
-    logon_password_ = slash < at ? Full.substr(slash + 1, at - slash - 1) : String();
-  }
-  logon_database_ = at + 1 < Full.size() ? Full.substr(at + 1) : String();
-  String role;
-  if (OracleLogon::SplitLogonRole(logon_database_, role) ||
-      OracleLogon::SplitLogonRole(logon_password_, role) ||
-      OracleLogon::SplitLogonRole(logon_username_, role))
-    connect_as_ = OracleLogon::ConnectAsFromText(role);
+  const OracleLogon::TLogonValues parsed = OracleLogon::ParseLogon(
+      {logon_username_, logon_password_, logon_database_, connect_as_}, &Full);
+  logon_username_ = parsed.Username;
+  logon_password_ = parsed.Password;
+  logon_database_ = parsed.Database;
+  connect_as_ = parsed.ConnectAs;
   DetectODBC();
 }
 
@@ -824,6 +840,10 @@ void TOracleSession::ShareConnection(TOracleSession* Target) {
   Target->SetLogonUsername(logon_username_);
   Target->SetLogonPassword(logon_password_);
   Target->SetLogonDatabase(logon_database_);
+  // The values copied are split ones, so any role text they came with is
+  // gone: the role goes along, or Target would later ask for a plain
+  // connection while holding this one.
+  Target->SetConnectAs(connect_as_);
   if (oci8_)
     Target->SetExternalSVC(GetExternalSVC());
   else

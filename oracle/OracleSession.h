@@ -335,4 +335,20 @@ namespace OracleLogon {
 // upper-cased and `Text` cut before the blank.
 bool SplitLogonRole(String& Text, String& Role);
 TConnectAsOption ConnectAsFromText(const String& Role);
+
+// The logon values a logon uses. A text such as "scott/tiger@orcl as
+// sysdba" may stand in any of the three properties, so two sessions ask for
+// the same connection only when their split values agree.
+struct TLogonValues {
+  String Username;
+  String Password;
+  String Database;
+  TConnectAsOption ConnectAs = caNormal;
+};
+// Joins the three values into "user/password@database", splits that at the
+// first "/" and the first "@", and takes a role from the first of database,
+// password and username that names one. `Full`, when given, receives the
+// joined text (role included), which the older generation logs on with.
+TLogonValues ParseLogon(const TLogonValues& Given, String* Full = nullptr);
+TLogonValues ParseLogon(const TOracleSession& Session);
 }  // namespace OracleLogon

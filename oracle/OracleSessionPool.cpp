@@ -12,10 +12,15 @@ std::unique_ptr<TThreadList> session_list;
 std::unique_ptr<TOracleSessionPool> session_pool;
 
 bool SameLogon(const TOracleSession& pooled, const TOracleSession& session) {
-  // Names and databases are not case sensitive; a password is.
-  return AnsiCompareText(pooled.LogonUsername(), session.LogonUsername()) == 0 &&
-         AnsiCompareText(pooled.LogonDatabase(), session.LogonDatabase()) == 0 &&
-         pooled.LogonPassword() == session.LogonPassword();
+  // Compared as the logon splits them, so that "scott/tiger@orcl" in the
+  // username finds the connection "scott", "tiger" and "orcl" opened. Names
+  // and databases are not case sensitive; a password is. The role must
+  // agree: a SYSDBA connection is not lent as a normal one, nor the reverse.
+  const OracleLogon::TLogonValues a = OracleLogon::ParseLogon(pooled);
+  const OracleLogon::TLogonValues b = OracleLogon::ParseLogon(session);
+  return AnsiCompareText(a.Username, b.Username) == 0 &&
+         AnsiCompareText(a.Database, b.Database) == 0 && a.Password == b.Password &&
+         a.ConnectAs == b.ConnectAs;
 }
 
 // Runs `step`; what it raises goes to the exception handler.

@@ -4,9 +4,9 @@
 // sessions with Pooling = spInternal borrow their connection from, and the
 // library's start and end.
 //
-// A pool entry is found by username, password and database: a session that
-// gives a different password never borrows a connection that another
-// password opened. Entries live until the program ends; a released entry
+// A pool entry is found by username, password, database and role, as the
+// logon splits them: a session never borrows a connection that another
+// password or another role opened. Entries live until the program ends; a released entry
 // stays logged on for the next matching reservation.
 //
 // Locks: the pool's list is always taken before the session list (see

@@ -36,6 +36,13 @@ ZORVET_STANDIN_CONTROL int ZorvetStandinAddUser(const char* user, const char* pa
   return 0;
 }
 
+ZORVET_STANDIN_CONTROL int ZorvetStandinGrantSysPrivilege(const char* user, const char* privilege) {
+  Standin::TModelServer* model = Model();
+  if (!model || !user || !privilege) return -1;
+  model->Database().GrantSysPrivilege(user, privilege);
+  return 0;
+}
+
 ZORVET_STANDIN_CONTROL int ZorvetStandinLoadFixture(const char* user, const char* script,
                                                     char* error, int error_size) {
   Standin::TModelServer* model = Model();

@@ -13,6 +13,9 @@ int ZorvetStandinReset(void);
 // Adds a user (schema) with its password; `expiring` makes its logon
 // answer ORA-28002. Returns 0, or -1 without a model.
 int ZorvetStandinAddUser(const char* user, const char* password, int expiring);
+// Lets `user` connect as SYSDBA or SYSOPER (`privilege`); without it such a
+// logon answers ORA-01031. Returns 0, or -1 without a model.
+int ZorvetStandinGrantSysPrivilege(const char* user, const char* privilege);
 // Runs a script of Oracle SQL as `user` and commits: statements end with ";"
 // at a line's end or with a line holding "/". Returns 0, or the Oracle error
 // number with its message copied (null-terminated) into `error`.

@@ -382,6 +382,16 @@ TDatabase::TLogon TDatabase::Logon(const std::string& user, const std::string& p
   return found->second.second ? TLogon::Expiring : TLogon::Granted;
 }
 
+void TDatabase::GrantSysPrivilege(const std::string& user, const std::string& privilege) {
+  std::lock_guard lock(mutex_);
+  sys_privileges_.emplace(UpperCase(user), UpperCase(privilege));
+}
+
+bool TDatabase::HasSysPrivilege(const std::string& user, const std::string& privilege) const {
+  std::lock_guard lock(mutex_);
+  return sys_privileges_.count({UpperCase(user), UpperCase(privilege)}) > 0;
+}
+
 bool TDatabase::IsSchema(const std::string& upper_name) const {
   std::lock_guard lock(mutex_);
   return upper_name == "SYS" || upper_name == "PUBLIC" || users_.count(upper_name) > 0;

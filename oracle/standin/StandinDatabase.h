@@ -143,6 +143,10 @@ class TDatabase {
   enum class TLogon { Granted, Denied, Expiring };
   void AddUser(const std::string& user, const std::string& password, bool expiring);
   TLogon Logon(const std::string& user, const std::string& password) const;
+  // The administrative privileges ("SYSDBA", "SYSOPER") a user may connect
+  // with; none unless granted, as in Oracle's password file.
+  void GrantSysPrivilege(const std::string& user, const std::string& privilege);
+  bool HasSysPrivilege(const std::string& user, const std::string& privilege) const;
   bool IsSchema(const std::string& upper_name) const;
 
   std::unique_ptr<TConnection> Connect(const std::string& user);
@@ -188,7 +192,8 @@ class TDatabase {
   };
   mutable std::mutex mutex_;
   std::string folder_, path_;
-  std::map<std::string, std::pair<std::string, bool>> users_;  // upper name: password, expiring
+  std::map<std::string, std::pair<std::string, bool>> users_;     // upper name: password, expiring
+  std::set<std::pair<std::string, std::string>> sys_privileges_;  // upper name, privilege
   std::map<std::string, TSequence> sequences_;
   std::string clock_;
   std::map<std::string, std::string> directories_;

@@ -20,6 +20,8 @@ constexpr ub4 kDataAtExec = 2;
 constexpr ub4 kModeDynamicFetch = 2;
 constexpr ub4 kCredRdbms = 1;
 constexpr ub4 kCredExt = 2;
+constexpr ub4 kModeSysDba = 2;
+constexpr ub4 kModeSysOper = 4;
 
 std::string MessageOf(sb4 code) {
   switch (code) {
@@ -522,7 +524,7 @@ sword TModelServer::OCIServerVersion(void* hndlp, OCIError* errhp, OraText* bufp
 }
 
 sword TModelServer::OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 credt,
-                                    ub4) {
+                                    ub4 mode) {
   std::lock_guard lock(mutex_);
   auto* svc = Live<TSvcCtxHandle>(svchp, kHtypeSvcCtx);
   auto* error = Live<TErrorHandle>(errhp, kHtypeError);
@@ -538,6 +540,13 @@ sword TModelServer::OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISessio
                                       ? TDatabase::TLogon::Denied
                                       : database_->Logon(session->username, session->password);
   if (logon == TDatabase::TLogon::Denied) return Fail(error, denied);
+  // An administrative connection needs the privilege granted to the user;
+  // Oracle refuses it otherwise, even with the right password.
+  const char* privilege = (mode & kModeSysDba)    ? "SYSDBA"
+                          : (mode & kModeSysOper) ? "SYSOPER"
+                                                  : nullptr;
+  if (privilege && !database_->HasSysPrivilege(session->username, privilege))
+    return Fail(error, OraError(1031, "insufficient privileges"));
   session->user = UpperCase(session->username);
   session->connection = database_->Connect(session->user);
   svc->session = session;

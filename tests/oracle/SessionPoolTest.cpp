@@ -88,6 +88,103 @@ TEST_F(SessionWorld, APooledConnectionIsNeverLentForADifferentPassword) {
   EXPECT_FALSE(Pool().ReleaseSession(nullptr));
 }
 
+TEST_F(SessionWorld, ALogonTextFindsTheEntryItsPartsOpened) {
+  auto parts = Pooled();
+  parts->LogOn();
+  parts->LogOff();
+  ASSERT_EQ(Pool().Count(), 1);
+  TOracleSessionPoolEntry* entry = Pool().Items(0);
+
+  auto text = Pooled("");
+  text->SetLogonUsername("scott/tiger@orcl");
+  text->SetLogonDatabase("");
+  text->LogOn();
+  EXPECT_EQ(Pool().Count(), 1);
+  EXPECT_EQ(entry->ReservingSession(), text.get());
+  EXPECT_EQ(One(*text, "select user from dual"), "SCOTT");
+  text->LogOff();
+
+  // The text may be spread over the properties in any way.
+  auto spread = Pooled("");
+  spread->SetLogonUsername("SCOTT/tiger");
+  spread->SetLogonDatabase("ORCL");
+  spread->LogOn();
+  EXPECT_EQ(Pool().Count(), 1);
+  EXPECT_EQ(entry->ReservingSession(), spread.get());
+  spread->LogOff();
+
+  // Still no connection for a wrong password given in the text.
+  auto intruder = Pooled("");
+  intruder->SetLogonUsername("scott/lion@orcl");
+  intruder->SetLogonDatabase("");
+  EXPECT_THROW(intruder->LogOn(), EOracleError);
+  EXPECT_FALSE(intruder->Connected());
+  EXPECT_EQ(Pool().Count(), 1);
+  EXPECT_FALSE(entry->IsReserved());
+
+  // And the other way round: an entry a text opened serves the parts.
+  Pool().Clear();
+  text->LogOn();
+  text->LogOff();
+  auto again = Pooled();
+  again->LogOn();
+  EXPECT_EQ(Pool().Count(), 1);
+  EXPECT_EQ(Pool().Items(0)->ReservingSession(), again.get());
+}
+
+TEST_F(SessionWorld, APooledConnectionIsLentOnlyForTheSameRole) {
+  auto normal = Pooled();
+  normal->LogOn();
+  normal->LogOff();
+  ASSERT_EQ(Pool().Count(), 1);
+
+  // Without the privilege the server refuses, and the normal connection
+  // is not lent instead.
+  auto dba = Pooled();
+  dba->SetConnectAs(caSYSDBA);
+  try {
+    dba->LogOn();
+    FAIL() << "a SYSDBA session borrowed a normal connection";
+  } catch (const EOracleError& e) {
+    EXPECT_EQ(e.ErrorCode, 1031);
+  }
+  EXPECT_FALSE(dba->Connected());
+  EXPECT_EQ(Pool().Count(), 1);
+  EXPECT_FALSE(Pool().Items(0)->IsReserved());
+
+  GrantSysPrivilege("SCOTT", "SYSDBA");
+  GrantSysPrivilege("SCOTT", "SYSOPER");
+  dba->LogOn();
+  ASSERT_EQ(Pool().Count(), 2);
+  EXPECT_FALSE(Pool().Items(0)->IsReserved());
+  EXPECT_EQ(Pool().Items(1)->ReservingSession(), dba.get());
+  EXPECT_EQ(Pool().Items(1)->PooledSession()->ConnectAs(), caSYSDBA);
+  dba->LogOff();
+
+  // A role given in the logon text counts the same, and the session keeps
+  // asking for it at its next logon.
+  auto text = Pooled("");
+  text->SetLogonUsername("scott/tiger@orcl as sysdba");
+  text->SetLogonDatabase("");
+  for (int logon = 0; logon < 2; ++logon) {
+    text->LogOn();
+    EXPECT_EQ(Pool().Count(), 2);
+    EXPECT_EQ(Pool().Items(1)->ReservingSession(), text.get());
+    EXPECT_EQ(text->ConnectAs(), caSYSDBA);
+    text->LogOff();
+  }
+
+  // Every role has its own connections; a normal session still finds the
+  // normal one.
+  auto oper = Pooled();
+  oper->SetConnectAs(caSYSOPER);
+  oper->LogOn();
+  EXPECT_EQ(Pool().Count(), 3);
+  normal->LogOn();
+  EXPECT_EQ(Pool().Count(), 3);
+  EXPECT_EQ(Pool().Items(0)->ReservingSession(), normal.get());
+}
+
 // Records what its session does to it.
 class TRecorder : public TSessionDependent {
  public:

@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Generations, BothGenerations, ::testing::Values(false, 
                          [](const auto& info) { return info.param ? "OCI7" : "OCI8"; });
 
 TEST_F(SessionWorld, TheLogonTextIsSplitIntoItsParts) {
+  GrantSysPrivilege("SCOTT", "SYSDBA");
   TOracleSession session(nullptr);
   session.SetLogonUsername("scott/tiger@orcl as\tsysdba");
   session.LogOn();

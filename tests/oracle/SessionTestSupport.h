@@ -48,6 +48,11 @@ class SessionWorld : public OracleWorld {
   void AddUser(const char* user, const char* password, bool expiring = false) {
     Control<decltype(&ZorvetStandinAddUser)>("ZorvetStandinAddUser")(user, password, expiring);
   }
+  // Lets `user` connect as SYSDBA or SYSOPER.
+  void GrantSysPrivilege(const char* user, const char* privilege) {
+    Control<decltype(&ZorvetStandinGrantSysPrivilege)>("ZorvetStandinGrantSysPrivilege")(user,
+                                                                                         privilege);
+  }
   void Fixture(const String& script, const char* user = "SCOTT") {
     char error[512] = {};
     ASSERT_EQ(Control<decltype(&ZorvetStandinLoadFixture)>("ZorvetStandinLoadFixture")(

@@ -25,6 +25,28 @@ TEST_F(StandinWorld, AnExpiringPasswordLogsOnWithOra28002) {
   adams.Logoff();
 }
 
+TEST_F(StandinWorld, AnAdministrativeLogonNeedsItsPrivilege) {
+  constexpr ub4 kSysDba = 2, kSysOper = 4;
+  TSession dba;
+  EXPECT_EQ(dba.Logon("scott", "tiger", kSysDba), OCI_ERROR);
+  EXPECT_EQ(dba.ErrorText(), "ORA-01031: insufficient privileges\n");
+  dba.Logoff();
+  ASSERT_EQ(ZorvetStandinGrantSysPrivilege("scott", "sysdba"), 0);
+  TSession granted;
+  EXPECT_EQ(granted.Logon("scott", "tiger", kSysDba), OCI_SUCCESS) << granted.ErrorText();
+  granted.Logoff();
+  // Each privilege is granted on its own, and a wrong password still fails
+  // first.
+  TSession oper;
+  EXPECT_EQ(oper.Logon("scott", "tiger", kSysOper), OCI_ERROR);
+  EXPECT_EQ(oper.ErrorCode(), 1031);
+  oper.Logoff();
+  TSession wrong;
+  EXPECT_EQ(wrong.Logon("scott", "lion", kSysDba), OCI_ERROR);
+  EXPECT_EQ(wrong.ErrorCode(), 1017);
+  wrong.Logoff();
+}
+
 TEST_F(StandinWorld, TheServiceContextGivesItsEnvironmentServerAndSession) {
   void* value = nullptr;
   ASSERT_EQ(OCIAttrGet(scott.svc, kHtypeSvcCtx, &value, nullptr, 5, scott.error), OCI_SUCCESS);

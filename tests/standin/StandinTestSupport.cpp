@@ -5,7 +5,7 @@
 
 namespace StandinTest {
 
-sword TSession::Logon(const char* user, const char* password) {
+sword TSession::Logon(const char* user, const char* password, ub4 mode) {
   OCIEnvCreate(&env, OCI_DEFAULT, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
   OCIHandleAlloc(env, reinterpret_cast<void**>(&error), kHtypeError, 0, nullptr);
   OCIHandleAlloc(env, reinterpret_cast<void**>(&server), kHtypeServer, 0, nullptr);
@@ -17,7 +17,7 @@ sword TSession::Logon(const char* user, const char* password) {
              22, error);
   OCIAttrSet(session, kHtypeSession, const_cast<char*>(password),
              static_cast<ub4>(std::strlen(password)), 23, error);
-  const sword status = OCISessionBegin(svc, error, session, 1, 0);
+  const sword status = OCISessionBegin(svc, error, session, 1, mode);
   OCIAttrSet(svc, kHtypeSvcCtx, session, 0, 7, error);
   return status;
 }

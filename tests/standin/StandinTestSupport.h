@@ -39,8 +39,9 @@ struct TSession {
   OCISvcCtx* svc = nullptr;
   OCISession* session = nullptr;
 
-  // The status of the logon.
-  sword Logon(const char* user, const char* password);
+  // The status of the logon; `mode` as OCISessionBegin takes it (2 SYSDBA,
+  // 4 SYSOPER).
+  sword Logon(const char* user, const char* password, ub4 mode = 0);
   void Logoff();
   // The error number and text that OCIErrorGet gives.
   sb4 ErrorCode() const;
