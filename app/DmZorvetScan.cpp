@@ -11,7 +11,6 @@
 // identifiers come from the largest id outside the disk, which is the
 // largest id left after deleting the disk first, so the rows are the same.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +25,7 @@
 #include "platform/controls/Screen.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -44,18 +44,10 @@ String Gigabytes(Int64 bytes) {
   return IntToStr(tenths / 10) + "." + IntToStr(tenths % 10) + " GB";
 }
 
-// Everything up to and including the last '\' or ':'.
-String FolderPart(const String& s) {
-  const std::size_t at = s.find_last_of("\\:");
-  return at == String::npos ? String() : s.substr(0, at + 1);
-}
-// Everything after the last '\' or ':'.
-String LastPart(const String& s) {
-  const std::size_t at = s.find_last_of("\\:");
-  return at == String::npos ? s : s.substr(at + 1);
-}
-
 // `text` cut to at most `size` bytes without splitting a UTF-8 character.
+// Not CutUtf8: on a name with bytes that are not UTF-8 (Linux names keep
+// them) this one also drops stray continuation bytes before the cut, and the
+// catalogues written so far hold names cut this way.
 String FitField(const String& text, Integer size) {
   if (size <= 0 || text.size() <= static_cast<std::size_t>(size)) return text;
   std::size_t end = static_cast<std::size_t>(size);
@@ -65,15 +57,6 @@ String FitField(const String& text, Integer size) {
 
 void SetText(TField* field, const String& text) {
   field->SetAsString(FitField(text, field->Size()));
-}
-
-bool SameAscii(std::string_view a, const String& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // The catalogue table of the item "dir" when it is present and open.
@@ -124,11 +107,11 @@ void TDmZorvet::AppendFolderRow(const String& path) {
     parentPath = serial_number_;
   } else {
     s = path.substr(0, path.size() - 1);
-    if (FolderPart(s) == drive_root_) {
+    if (ExtractFilePath(s) == drive_root_) {
       parentPath = serial_number_;
     } else {
       s = ReplaceAll(s, drive_root_, diskPrefix);
-      parentPath = FolderPart(s);
+      parentPath = ExtractFilePath(s);
     }
   }
   // The parent is looked up among the folders of this scan by its full
@@ -149,7 +132,7 @@ void TDmZorvet::AppendFolderRow(const String& path) {
     f.imIndex->SetAsInteger(1);
   }
   SetText(f.path, catalogPath);
-  const String name = root ? String() : LastPart(s);
+  const String name = root ? String() : ExtractFileName(s);
   SetText(f.dirname, name);
   if (name.empty()) {
     SetText(f.dirname, volume_label_);
@@ -178,8 +161,8 @@ void TDmZorvet::AppendFileRow(const String& name, const TSearchRec& rec) {
     throw ERangeError("The file \"" + name + "\" holds " + Gigabytes(size) +
                       "; the catalogue stores sizes below 2 GB");
   MTDir->Append();
-  SetText(f.path, ReplaceAll(FolderPart(name), drive_root_, serial_number_ + ":\\"));
-  SetText(f.dirname, LastPart(name));
+  SetText(f.path, ReplaceAll(ExtractFilePath(name), drive_root_, serial_number_ + ":\\"));
+  SetText(f.dirname, ExtractFileName(name));
   f.idfile->SetAsInteger(static_cast<Integer>(id_counter_));
   SetText(f.sn, serial_number_);
   f.fileSize->SetAsInteger(static_cast<Integer>(size));
@@ -337,7 +320,7 @@ Integer TDmZorvet::ReadCatalogueForScan() {
       const TvomRecord* record = store.Records(slot);
       if (record == nullptr || record->UpdateStatus == usDeleted) continue;
       Integer value = 0;
-      if (SameAscii(StoredText(store, record, sn), serial_number_))
+      if (SameText(StoredText(store, record, sn), serial_number_))
         ++scan_old_rows_;
       else if (StoredInteger(store, record, id, value))
         largest = std::max(largest, value);
@@ -421,7 +404,7 @@ Integer TDmZorvet::UpdateFilesFromScan() {
     for (Integer p = 0; p < index->Count(); ++p) {
       const std::string_view text = StoredText(filesStore, index->Refs(p), sn);
       for (const String& disk : gone)
-        if (SameAscii(text, disk)) {
+        if (SameText(text, disk)) {
           doomed.push_back(p);
           break;
         }
