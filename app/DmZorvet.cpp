@@ -18,6 +18,7 @@
 #include "platform/controls/Screen.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/data/DataSource.h"
+#include "platform/rtl/Environment.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileServices.h"
 #include "platform/rtl/Paths.h"
@@ -73,7 +74,7 @@ T* Named(TComponent* owner, const char* name) {
 
 TDmZorvet::TDmZorvet(TComponent* owner, const String& catalogueFolder)
     : TDataModule(owner),
-      catalogue_folder_(catalogueFolder.empty() ? ExecutableFolder()
+      catalogue_folder_(catalogueFolder.empty() ? ProgramDataFolder()
                                                 : IncludeTrailingPathDelimiter(catalogueFolder)) {
   SetName("DmZorvet");
   TLoadingScope loading(this);

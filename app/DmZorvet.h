@@ -91,7 +91,7 @@ class TDmZorvet : public TDataModule {
 
  public:
   // Builds every component with its settings inside the loading state.
-  // `catalogueFolder` holds "Zorvet.stbl" (the executable's folder when empty).
+  // `catalogueFolder` holds "Zorvet.stbl" (ProgramDataFolder() when empty).
   explicit TDmZorvet(TComponent* owner, const String& catalogueFolder = String());
   ~TDmZorvet() override;
 
