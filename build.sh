@@ -25,6 +25,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libsdl2-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
+  desktop-file-utils
 )
 
 install_missing() {
@@ -50,7 +51,7 @@ LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVET_WERROR=ON \
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVET_WERROR=ON -DZORVET_TESTS=ON \
     "${LAUNCHER[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
