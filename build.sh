@@ -26,6 +26,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
   libsdl2-dev libx11-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
+  desktop-file-utils
 )
 
 install_missing() {
@@ -51,7 +52,7 @@ LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVET_WERROR=ON \
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVET_WERROR=ON -DZORVET_TESTS=ON \
     "${LAUNCHER[@]}" "$@" >/dev/null
 }
 

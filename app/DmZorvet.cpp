@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <new>
 
+#include <unistd.h>
+
 #include "app/ZorvetPictures.h"
 #include "catalog/FindFile.h"
 #include "catalog/TableList.h"
@@ -24,6 +26,7 @@
 #include "platform/controls/Screen.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/data/DataSource.h"
+#include "platform/rtl/Environment.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileServices.h"
 #include "platform/rtl/Paths.h"
@@ -77,9 +80,20 @@ T* Named(TComponent* owner, const char* name) {
 
 }  // namespace
 
+String DefaultCatalogueFolder() {
+  return DefaultCatalogueFolder(ExecutableFolder());
+}
+
+String DefaultCatalogueFolder(const String& beside) {
+  if (!beside.empty() && FileExists(beside + CatalogueFileName) &&
+      ::access(beside.c_str(), W_OK) != 0)
+    return beside;
+  return ProgramDataFolder(beside);
+}
+
 TDmZorvet::TDmZorvet(TComponent* owner, const String& catalogueFolder)
     : TDataModule(owner),
-      catalogue_folder_(catalogueFolder.empty() ? ExecutableFolder()
+      catalogue_folder_(catalogueFolder.empty() ? DefaultCatalogueFolder()
                                                 : IncludeTrailingPathDelimiter(catalogueFolder)) {
   SetName("DmZorvet");
   TLoadingScope loading(this);

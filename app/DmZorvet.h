@@ -91,12 +91,19 @@ class TZorvetWindow {
 // The catalogue file's name, beside the executable.
 inline constexpr const char* CatalogueFileName = "Zorvet.stbl";
 
+// The folder of the catalogue when none is given: the program's data folder
+// (ProgramDataFolder), except that a catalogue already lying beside a
+// program whose folder cannot be written (read-only media) is the one
+// opened, to browse.
+String DefaultCatalogueFolder();
+String DefaultCatalogueFolder(const String& executableFolder);
+
 class TDmZorvet : public TDataModule {
   ZORVET_CLASS_NAME(TDmZorvet)
 
  public:
   // Builds every component with its settings inside the loading state.
-  // `catalogueFolder` holds "Zorvet.stbl" (the executable's folder when empty).
+  // `catalogueFolder` holds "Zorvet.stbl" (DefaultCatalogueFolder() when empty).
   explicit TDmZorvet(TComponent* owner, const String& catalogueFolder = String());
   ~TDmZorvet() override;
 

@@ -11,7 +11,6 @@
 // identifiers come from the largest id outside the disk, which is the
 // largest id left after deleting the disk first, so the rows are the same.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +25,7 @@
 #include "platform/controls/Screen.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
 
@@ -44,18 +44,10 @@ String Gigabytes(Int64 bytes) {
   return IntToStr(tenths / 10) + "." + IntToStr(tenths % 10) + " GB";
 }
 
-// Everything up to and including the last '\' or ':'.
-String FolderPart(const String& s) {
-  const std::size_t at = s.find_last_of("\\:");
-  return at == String::npos ? String() : s.substr(0, at + 1);
-}
-// Everything after the last '\' or ':'.
-String LastPart(const String& s) {
-  const std::size_t at = s.find_last_of("\\:");
-  return at == String::npos ? s : s.substr(at + 1);
-}
-
 // `text` cut to at most `size` bytes without splitting a UTF-8 character.
+// Not CutUtf8: on a name with bytes that are not UTF-8 (Linux names keep
+// them) this one also drops stray continuation bytes before the cut, and the
+// catalogues written so far hold names cut this way.
 String FitField(const String& text, Integer size) {
   if (size <= 0 || text.size() <= static_cast<std::size_t>(size)) return text;
   std::size_t end = static_cast<std::size_t>(size);
@@ -90,15 +82,6 @@ String UnreadFoldersText(const std::vector<String>& folders) {
                                           : IntToStr(Int64(folders.size())) +
                                                 " folders could not be read (" + names + ")";
   return what + "; the disc's rows in the catalogue are kept as they were";
-}
-
-bool SameAscii(std::string_view a, const String& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // The catalogue table of the item "dir" when it is present and open.
@@ -150,11 +133,11 @@ void TDmZorvet::AppendFolderRow(const String& path) {
     parentPath = serial_number_;
   } else {
     s = path.substr(0, path.size() - 1);
-    if (FolderPart(s) == drive_root_) {
+    if (ExtractFilePath(s) == drive_root_) {
       parentPath = serial_number_;
     } else {
       s = ReplaceAll(s, drive_root_, diskPrefix);
-      parentPath = FolderPart(s);
+      parentPath = ExtractFilePath(s);
     }
   }
   // The parent is looked up among the folders of this scan by its full
@@ -162,7 +145,7 @@ void TDmZorvet::AppendFolderRow(const String& path) {
   // Linux media "Photos" and "photos" are two folders.
   const auto parent = scan_folders_.find(parentPath);
   parent_id_ = parent != scan_folders_.end() ? parent->second : root_id_;
-  const String name = root ? String() : LastPart(s);
+  const String name = root ? String() : ExtractFileName(s);
   CheckNameFits(f.dirname, name, path);
 
   MTDir->Append();
@@ -207,10 +190,10 @@ void TDmZorvet::AppendFileRow(const String& name, const TSearchRec& rec) {
   if (size >= kSizeLimit)
     throw ERangeError("The file \"" + name + "\" holds " + Gigabytes(size) +
                       "; the catalogue stores sizes below 2 GB");
-  CheckNameFits(f.dirname, LastPart(name), name);
+  CheckNameFits(f.dirname, ExtractFileName(name), name);
   MTDir->Append();
-  SetText(f.path, ReplaceAll(FolderPart(name), drive_root_, serial_number_ + ":\\"));
-  SetText(f.dirname, LastPart(name));
+  SetText(f.path, ReplaceAll(ExtractFilePath(name), drive_root_, serial_number_ + ":\\"));
+  SetText(f.dirname, ExtractFileName(name));
   f.idfile->SetAsInteger(static_cast<Integer>(id_counter_));
   SetText(f.sn, serial_number_);
   f.fileSize->SetAsInteger(static_cast<Integer>(size));
@@ -381,7 +364,7 @@ Integer TDmZorvet::ReadCatalogueForScan() {
       const TvomRecord* record = store.Records(slot);
       if (record == nullptr || record->UpdateStatus == usDeleted) continue;
       Integer value = 0;
-      if (SameAscii(StoredText(store, record, sn), serial_number_)) {
+      if (SameText(StoredText(store, record, sn), serial_number_)) {
         ++scan_old_rows_;
         const std::string_view text = StoredText(store, record, comment);
         if (!text.empty() && StoredInteger(store, record, id, value))
@@ -471,7 +454,7 @@ Integer TDmZorvet::UpdateFilesFromScan() {
     for (Integer p = 0; p < index->Count(); ++p) {
       const std::string_view text = StoredText(filesStore, index->Refs(p), sn);
       for (const String& disk : gone)
-        if (SameAscii(text, disk)) {
+        if (SameText(text, disk)) {
           doomed.push_back(p);
           break;
         }

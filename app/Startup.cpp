@@ -12,7 +12,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ListView.h"
-#include "platform/rtl/Paths.h"
+#include "platform/rtl/Environment.h"
 #include "platform/rtl/Thread.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinMessages.h"
@@ -71,7 +71,7 @@ void UnwireSynchronize() {
 }
 
 TZorvetProgram::TZorvetProgram(const String& catalogueFolder)
-    : folder_(catalogueFolder.empty() ? ExecutableFolder() : catalogueFolder) {}
+    : folder_(catalogueFolder.empty() ? DefaultCatalogueFolder() : catalogueFolder) {}
 
 TZorvetProgram::~TZorvetProgram() {
   delete main_form_;

@@ -48,8 +48,8 @@ void UnwireSynchronize();
 // the catalogue's folder, the data module and the main window.
 class TZorvetProgram {
  public:
-  // `catalogueFolder`: where "Zorvet.stbl" lies (the executable's folder
-  // when empty).
+  // `catalogueFolder`: where "Zorvet.stbl" lies (when empty, the program's
+  // data folder: its own folder, or the XDG data folder when installed).
   explicit TZorvetProgram(const String& catalogueFolder = String());
   // Frees the window, then the data module, then gives the lock back.
   ~TZorvetProgram();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/rtl/FileServices.h"
 #include "platform/rtl/Paths.h"
 
 namespace {
@@ -84,4 +85,22 @@ String WindowsFolder() {
   if (base.empty()) base = GetEnvironmentVariable("HOME") + "/.config";
   if (base.back() != '/') base.push_back('/');
   return base + "zorvet/";
+}
+
+String ProgramDataFolder() {
+  return ProgramDataFolder(ExecutableFolder());
+}
+
+String ProgramDataFolder(const String& executableFolder) {
+  // Writability as the user's rights say (access, not the mode bits), so a
+  // read-only mount counts as not writable too.
+  if (!executableFolder.empty() && ::access(executableFolder.c_str(), W_OK) == 0)
+    return executableFolder;
+  String base = GetEnvironmentVariable("XDG_DATA_HOME");
+  if (base.empty()) base = GetEnvironmentVariable("HOME") + "/.local/share";
+  if (base.back() != '/') base.push_back('/');
+  const String folder = base + "zorvet/";
+  // A folder that cannot be made is reported by whoever opens a file in it.
+  ForceDirectories(folder);
+  return folder;
 }

@@ -35,3 +35,13 @@ bool SetCurrentDir(const String& dir);
 // registry live: $XDG_CONFIG_HOME/zorvet, or ~/.config/zorvet when that
 // variable is unset or empty; always with a trailing '/'. It is not created.
 String WindowsFolder();
+
+// The folder of the program's own files (the catalogue, its lock, the icon
+// probe): the folder of the running binary when its user may write there (a
+// copy started from a build or run folder), else $XDG_DATA_HOME/zorvet, or
+// ~/.local/share/zorvet when that variable is unset or empty (an installed
+// program, whose folder belongs to root), created when missing. Always with
+// a trailing '/'. The second form decides for `executableFolder` (with its
+// trailing '/') instead of the running binary's, for tests.
+String ProgramDataFolder();
+String ProgramDataFolder(const String& executableFolder);

@@ -6,6 +6,7 @@
 #include "platform/controls/ListView.h"
 #include "platform/win/ShellIcons.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/rtl/ScopedEnv.h"
 
 namespace {
 
@@ -57,16 +58,12 @@ TEST(NamePattern, KeepsOnlyTheNonEmptyPieces) {
 }
 
 TEST(NamePattern, UpperCasesInTheProcessLocale) {
-  const char* old = std::getenv("LC_ALL");
-  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-  setenv("LC_ALL", "tr_TR.UTF-8", 1);
+  ScopedEnv env;
+  env.Set("LC_ALL", "tr_TR.UTF-8");
   // In Turkish "i" upper-cases to the dotted capital, also in plain ASCII names.
   const bool dotted = TNamePattern("i").Matches("istanbul");
   const bool plain = TNamePattern("i").Matches("ISTANBUL");
-  if (saved)
-    setenv("LC_ALL", saved->c_str(), 1);
-  else
-    unsetenv("LC_ALL");
+  env.Restore();
   EXPECT_TRUE(dotted);
   EXPECT_FALSE(plain);
   EXPECT_TRUE(TNamePattern("i").Matches("ISTANBUL"));

@@ -11,7 +11,6 @@
 #include <utime.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/DmZorvet.h"
@@ -24,27 +23,16 @@
 #include "platform/display/NullDisplay.h"
 #include "platform/win/Drives.h"
 #include "tests/controls/DialogScript.h"
+#include "tests/rtl/ScopedEnv.h"
 #include "tests/win/DriveTestSupport.h"
 
 // Sets an environment variable for the scope.
 class TEnvironmentScope {
  public:
-  TEnvironmentScope(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~TEnvironmentScope() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  TEnvironmentScope(const TEnvironmentScope&) = delete;
-  TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
+  TEnvironmentScope(const char* name, const std::string& value) { env_.Set(name, value.c_str()); }
 
  private:
-  const char* name_;
-  std::optional<std::string> old_;
+  ScopedEnv env_;
 };
 
 class MainWindowTest : public ::testing::Test {

@@ -41,6 +41,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "tests/display/SdlTestSupport.h"
+#include "tests/rtl/ScopedEnv.h"
 #include "tests/win/DriveTestSupport.h"
 #include "ui/PickButton.h"
 #include "ui/ZxSplitter.h"
@@ -52,7 +53,7 @@ class SdlMainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     ZORVET_SKIP_WITHOUT_DISPLAY();
-    setenv("XDG_CONFIG_HOME", (temp_ / "config").c_str(), 1);
+    env_.Set("XDG_CONFIG_HOME", (temp_ / "config").c_str());
     InitDriveMapping();
     display_ = std::make_unique<TSdlDisplay>(1);
     InitializeModules(ZorvetModules());
@@ -73,7 +74,7 @@ class SdlMainWindowTest : public testing::Test {
     UnwireSynchronize();
     FinalizeModules();
     display_.reset();
-    unsetenv("XDG_CONFIG_HOME");
+    env_.Restore();
   }
 
   // The X server maps, exposes and focuses the new window on its own time:
@@ -198,6 +199,7 @@ class SdlMainWindowTest : public testing::Test {
   }
 
   drive_test::TempFolder temp_;
+  ScopedEnv env_;
   std::unique_ptr<drive_test::DrivesVariable> drives_;
   std::unique_ptr<TSdlDisplay> display_;
   std::unique_ptr<TZorvetProgram> program_;

@@ -136,6 +136,24 @@ TEST_F(ReadOnlyCatalogueUnprivileged, TheLockIsNotNeededAndSaysWhy) {
   EXPECT_FALSE(std::filesystem::exists(CatalogueFile() + ".lock"));
 }
 
+TEST_F(ReadOnlyCatalogueUnprivileged, ACatalogueBesideAReadOnlyProgramIsTheOneOpened) {
+  // An installed program's folder holds no catalogue: the data folder
+  // serves. A program on read-only media with its catalogue beside it opens
+  // that one, to browse, and not an empty one elsewhere.
+  ScopedEnv env;
+  env.Set("XDG_DATA_HOME", (catalogue_ + "/data/").c_str());
+  const String program = catalogue_ + "/bin/";
+  std::filesystem::create_directories(program);
+  chmod(program.c_str(), 0555);
+  EXPECT_EQ(DefaultCatalogueFolder(program), catalogue_ + "/data/zorvet/");
+  chmod(program.c_str(), 0755);
+  std::ofstream(program + CatalogueFileName) << "";
+  chmod(program.c_str(), 0555);
+  EXPECT_EQ(DefaultCatalogueFolder(program), program);
+  chmod(program.c_str(), 0755);
+  EXPECT_EQ(DefaultCatalogueFolder(program), program);
+}
+
 TEST_F(ReadOnlyCatalogueUnprivileged, TheCatalogueOpensToBrowseAndIsNeverWritten) {
   MapDisc(MakeDisc("disc"));
   Start();

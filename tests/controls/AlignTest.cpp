@@ -99,6 +99,27 @@ TEST_F(Align, ControlsOfOneAlignmentKeepTheOrderOfTheirPlaces) {
   EXPECT_EQ(r2->Left(), 160);
 }
 
+TEST_F(Align, BottomAndLeftControlsKeepTheOrderOfTheirPlaces) {
+  TPanel* parent = Parent(200, 100);
+  // Bottom-aligned controls fill from the bottom edge upwards, the lowest first.
+  TPanel* b1 = Child(parent, alBottom, 50, 10, 0, 90);
+  TPanel* b2 = Child(parent, alBottom, 50, 20, 0, 0);
+  EXPECT_EQ(b1->Top(), 90);
+  EXPECT_EQ(b2->Top(), 70);
+  // Moving b2 below b1 puts it first.
+  b2->SetTop(95);
+  EXPECT_EQ(b2->Top(), 80);
+  EXPECT_EQ(b1->Top(), 70);
+  // Left-aligned controls fill from the left edge, the leftmost first.
+  TPanel* l1 = Child(parent, alLeft, 15, 5, 0);
+  TPanel* l2 = Child(parent, alLeft, 25, 5, 150);
+  EXPECT_EQ(l1->Left(), 0);
+  EXPECT_EQ(l2->Left(), 15);
+  l2->SetLeft(0);
+  EXPECT_EQ(l2->Left(), 0);
+  EXPECT_EQ(l1->Left(), 25);
+}
+
 TEST_F(Align, NestedPanelsAlignInsideTheirBevels) {
   TPanel* parent = Parent(200, 100);
   TPanel* side = Child(parent, alLeft, 60, 5);

@@ -54,6 +54,43 @@ std::vector<String> RawRecords(TvomCustomMemTable& table) {
   return records;
 }
 
+// Date-time texts near the fixed form "dd/mm/yyyy hh:nn:ss", made rather than
+// listed so that every place and every boundary is tried: the form itself at
+// the edges of each field's range, each character of the form replaced by
+// another digit, a separator or a blank, and the form cut or lengthened at
+// every place. Deterministic, so a failure names a text that stays the same.
+std::vector<String> DateTimeTextsNearTheFixedForm() {
+  std::vector<String> texts;
+  const char* const days[] = {"00", "01", "28", "29", "30", "31", "32"};
+  const char* const months[] = {"00", "01", "02", "04", "12", "13"};
+  const char* const years[] = {"0000", "0001", "1899", "2003", "2004", "9999"};
+  const char* const hours[] = {"00", "12", "23", "24"};
+  const char* const minutes[] = {"00", "59", "60"};
+  for (const char* d : days)
+    for (const char* m : months)
+      for (const char* y : years) {
+        const String date = String(d) + "/" + m + "/" + y;
+        texts.push_back(date);
+        for (const char* h : hours)
+          for (const char* n : minutes)
+            for (const char* sec : minutes) texts.push_back(date + " " + h + ":" + n + ":" + sec);
+      }
+  const String form = "14/01/2004 12:00:00";
+  for (std::size_t at = 0; at < form.size(); ++at)
+    for (char c : String("0259/:-. T")) {
+      if (c == form[at]) continue;
+      String text = form;
+      text[at] = c;
+      texts.push_back(text);
+    }
+  for (std::size_t length = 0; length <= form.size(); ++length) {
+    texts.push_back(form.substr(0, length));
+    texts.push_back(form.substr(0, length) + "0");
+    texts.push_back(form.substr(0, length) + " " + form.substr(length));
+  }
+  return texts;
+}
+
 class CsvDirectColumns : public ::testing::Test {
  protected:
   void SetUp() override { ThroughTheFields(slow); }
@@ -221,6 +258,7 @@ TEST_F(CsvDirectColumns, DateTimeTextsLoadAlikeAndFailAlike) {
                            " 14/01/2004",
                            "14/01/2004 12:00:00 ",
                            "12:30:00",
+                           "14/01/2004 12:00-00",
                            "garbage"}) {
     LoadBothWays(
         [] {
@@ -228,6 +266,11 @@ TEST_F(CsvDirectColumns, DateTimeTextsLoadAlikeAndFailAlike) {
         },
         "\"DT\"\r\n\"" + String(text) + "\"\r\n");
   }
+}
+
+TEST_F(CsvDirectColumns, DateTimeTextsNearTheFixedFormLoadAlikeAndFailAlike) {
+  for (const String& text : DateTimeTextsNearTheFixedForm())
+    LoadBothWays([] { return MakeTable({{"DT", ftDateTime}}); }, "\"DT\"\r\n\"" + text + "\"\r\n");
 }
 
 TEST_F(CsvDirectColumns, DateTimeTextsFollowTheSettingsAlike) {
@@ -382,8 +425,25 @@ TEST(CsvFixedDateTime, ReadsWhatStrToDateTimeReads) {
   TDateTime ignored;
   for (const char* text :
        {"1/01/2004", "14/01/2004 1:00:00", "14/01/2004T12:00:00", "14/01/2004 12:00", "30/02/2004",
-        "14/01/2004 25:00:00", "14.01.2004", "14/01/2004 12:00:00.5"})
+        "14/01/2004 25:00:00", "14.01.2004", "14/01/2004 12:00:00.5", "14/01/2004 12:00-00",
+        "14/01/2004 12-00:00", "14/01-2004 12:00:00"})
     EXPECT_FALSE(CsvParseFixedDateTime(text, ignored)) << text;
+  // Near the form, the fixed reader takes exactly what the general one
+  // takes in that form, and gives the same value; anything else it leaves.
+  for (const String& text : DateTimeTextsNearTheFixedForm()) {
+    TDateTime fast = 0, general = 0;
+    const bool generalReads = TryStrToDateTime(text, general);
+    const String shape = "dd/dd/dddd dd:dd:dd";
+    bool inTheForm = text.size() == 10 || text.size() == 19;
+    for (std::size_t at = 0; inTheForm && at < text.size(); ++at)
+      inTheForm = shape[at] == 'd' ? text[at] >= '0' && text[at] <= '9' : text[at] == shape[at];
+    if (CsvParseFixedDateTime(text, fast)) {
+      EXPECT_TRUE(generalReads) << text;
+      EXPECT_EQ(general, fast) << text;
+    } else {
+      EXPECT_FALSE(inTheForm && generalReads) << text << ": the general reader reads it";
+    }
+  }
   FormatSettings().TimePMString.clear();
   EXPECT_FALSE(CsvParseFixedDateTime("14/01/2004 13:00:00", ignored))
       << "an empty marker is the general reader's";

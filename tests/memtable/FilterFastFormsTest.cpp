@@ -17,6 +17,7 @@
 
 #include "MemTableTestHelpers.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/rtl/ScopedEnv.h"
 
 namespace {
 
@@ -206,19 +207,15 @@ TEST_F(FilterTextForms, AnInvalidMaskFailsInEveryLayout) {
 
 TEST_F(FilterTextForms, FollowsTheProcessLocaleBetweenWalks) {
   // Turkish maps "i" to "İ": the same compiled filter then finds "İzmir".
-  const char* saved = std::getenv("LC_ALL");
-  const String restore = saved ? saved : "";
+  ScopedEnv env;
   TvomMemTable& table = *tables_[1];
-  setenv("LC_ALL", "en_US.UTF-8", 1);
+  env.Set("LC_ALL", "en_US.UTF-8");
   EXPECT_EQ(Shown(table, "Name = 'izmir'", {foCaseInsensitive}), Rows());
-  setenv("LC_ALL", "tr_TR.UTF-8", 1);
+  env.Set("LC_ALL", "tr_TR.UTF-8");
   table.First();
   Rows rows;
   for (; !table.Eof(); table.Next()) rows.push_back(table.FieldByName("Row")->AsInteger());
-  if (saved)
-    setenv("LC_ALL", restore.c_str(), 1);
-  else
-    unsetenv("LC_ALL");
+  env.Restore();
   EXPECT_EQ(rows, RowsOf({"İzmir"}));
 }
 

@@ -126,14 +126,34 @@ TEST(ComponentReferences, ClearedWhenThePeerOfAnotherOwnerGoesFirst) {
 }
 
 TEST(ComponentReferences, NoStaleRequestWhenTheReferrerGoesFirst) {
+  // A linked component that records every removal it is told of.
+  class TTold : public TLinked {
+   public:
+    TTold(TComponent* owner, std::vector<String>& told) : TLinked(owner), told_(told) {}
+
+   protected:
+    void Notification(TComponent* component, TOperation operation) override {
+      if (operation == opRemove) told_.push_back(Name() + " told " + component->Name());
+      TLinked::Notification(component, operation);
+    }
+
+   private:
+    std::vector<String>& told_;
+  };
+  std::vector<String> told;
   auto form1 = std::make_unique<TComponent>(nullptr);
   auto form2 = std::make_unique<TComponent>(nullptr);
-  TLinked* user = Make(form1.get(), "User");
-  Make(form2.get(), "Target");
-  user->SetPeer(form2->Components(0));
-  form1.reset();  // the target must not call the freed user later
+  auto* user = new TTold(form1.get(), told);
+  user->SetName("User");
+  auto* target = new TTold(form2.get(), told);
+  target->SetName("Target");
+  user->SetPeer(target);
+  form1.reset();
+  // The target hears of the user's going and drops its request, so its own
+  // going later tells nobody (the user is freed by then).
+  EXPECT_EQ(told, std::vector<String>{"Target told User"});
   form2.reset();
-  SUCCEED();
+  EXPECT_EQ(told, std::vector<String>{"Target told User"});
 }
 
 TEST(ComponentReferences, SiblingsAreToldWhenTheirOwnerFreesThem) {
@@ -141,18 +161,21 @@ TEST(ComponentReferences, SiblingsAreToldWhenTheirOwnerFreesThem) {
   // one, which must be cleared before its memory goes (no request needed).
   class TUsesPeerOnFree : public TLinked {
    public:
-    using TLinked::TLinked;
-    ~TUsesPeerOnFree() override {
-      if (Peer()) Peer()->Tag();  // would touch freed memory without the notice
-    }
+    TUsesPeerOnFree(TComponent* owner, bool& peerAtFree)
+        : TLinked(owner), peer_at_free_(peerAtFree) {}
+    ~TUsesPeerOnFree() override { peer_at_free_ = Peer() != nullptr; }
+
+   private:
+    bool& peer_at_free_;
   };
+  bool peerAtFree = true;
   auto root = std::make_unique<TComponent>(nullptr);
-  auto user = new TUsesPeerOnFree(root.get());
+  auto user = new TUsesPeerOnFree(root.get(), peerAtFree);
   TLinked* target = Make(root.get(), "Target");
   user->SetPeer(target);
   user->RemoveFreeNotification(target);  // rely on the owner's notice alone
   root.reset();
-  SUCCEED();
+  EXPECT_FALSE(peerAtFree) << "the user would reach its freed peer";
 }
 
 TEST(ComponentReferences, NotificationReachesWhatTheOwnerOwns) {

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/rtl/ScopedEnv.h"
 
 namespace {
 
@@ -15,20 +15,16 @@ namespace {
 class TimeZoneGuard {
  public:
   explicit TimeZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
+    env_.Set("TZ", zone);
     tzset();
   }
   ~TimeZoneGuard() {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
+    env_.Restore();
     tzset();
   }
 
  private:
-  std::optional<String> saved_;
+  ScopedEnv env_;
 };
 
 // 2024-03-05 (a Tuesday) 14:07:09.045

@@ -1,6 +1,7 @@
 #include "platform/rtl/Environment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +30,51 @@ TEST(EnvironmentTest, WindowsFolderFollowsXdgConfigHome) {
   EXPECT_EQ(WindowsFolder(), "/x/conf/zorvet/");
   env.Set("XDG_CONFIG_HOME", "");
   EXPECT_EQ(WindowsFolder(), "/home/u/.config/zorvet/");
+}
+
+// The program's own files stay beside a binary its user may write to, and
+// go to the XDG data folder otherwise.
+TEST(ProgramDataFolder, IsTheExecutablesFolderWhenItsUserMayWriteThere) {
+  TempFolder temp;
+  ScopedEnv env;
+  env.Set("XDG_DATA_HOME", temp.File("data").c_str());
+  const String folder = temp.File("bin/");
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(ProgramDataFolder(folder), folder);
+  EXPECT_FALSE(std::filesystem::exists(temp.File("data")));
+}
+
+TEST(ProgramDataFolder, IsTheXdgDataFolderMadeAfreshWhenTheExecutablesFolderIsGone) {
+  TempFolder temp;
+  ScopedEnv env;
+  env.Set("XDG_DATA_HOME", temp.File("data").c_str());
+  EXPECT_EQ(ProgramDataFolder(temp.File("gone/")), temp.File("data/zorvet/"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.File("data/zorvet")));
+  env.Set("XDG_DATA_HOME", "").Set("HOME", temp.File("home").c_str());
+  EXPECT_EQ(ProgramDataFolder(temp.File("gone/")), temp.File("home/.local/share/zorvet/"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.File("home/.local/share/zorvet")));
+}
+
+// An installed program's folder belongs to root, who may write everywhere:
+// these skip as root and run again as the user nobody (see CMakeLists.txt).
+class ProgramDataFolderUnprivileged : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes to every folder";
+  }
+};
+
+TEST_F(ProgramDataFolderUnprivileged, IsTheXdgDataFolderWhenTheExecutablesFolderIsReadOnly) {
+  TempFolder temp;
+  ScopedEnv env;
+  env.Set("XDG_DATA_HOME", temp.File("data/").c_str());
+  const String folder = temp.File("bin/");
+  std::filesystem::create_directories(folder);
+  chmod(folder.c_str(), 0555);
+  EXPECT_EQ(ProgramDataFolder(folder), temp.File("data/zorvet/"));
+  EXPECT_TRUE(std::filesystem::is_directory(temp.File("data/zorvet")));
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ProgramDataFolder(folder), folder);
 }
 
 TEST(EnvironmentTest, CurrentFolderKeepsTheDriveFormItWasSetIn) {

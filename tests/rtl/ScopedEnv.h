@@ -1,6 +1,7 @@
 // tests/rtl/ScopedEnv.h
 //
-// Sets environment variables for one test and puts the old values back.
+// Sets environment variables for one test and puts the old values back: the
+// one way the tests change the environment, so none is left changed.
 #pragma once
 
 #include <cstdlib>
@@ -14,13 +15,18 @@ class ScopedEnv {
   ScopedEnv() = default;
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
+  ~ScopedEnv() { Restore(); }
+
+  // Puts back the values from before the first Set, now rather than at the
+  // end of the scope (a test that checks something after the restore).
+  void Restore() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second)
         setenv(it->first.c_str(), it->second->c_str(), 1);
       else
         unsetenv(it->first.c_str());
     }
+    saved_.clear();
   }
 
   // Sets `name` (nullptr value: unsets it).

@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/win/Drives.h"
+#include "tests/rtl/ScopedEnv.h"
 
 namespace drive_test {
 
@@ -109,21 +109,10 @@ class TempFolder {
 // Sets ZORVET_DRIVES for a scope and puts the old value back.
 class DrivesVariable {
  public:
-  explicit DrivesVariable(const std::string& value) {
-    if (const char* old = std::getenv("ZORVET_DRIVES")) old_ = old;
-    setenv("ZORVET_DRIVES", value.c_str(), 1);
-  }
-  ~DrivesVariable() {
-    if (old_)
-      setenv("ZORVET_DRIVES", old_->c_str(), 1);
-    else
-      unsetenv("ZORVET_DRIVES");
-  }
-  DrivesVariable(const DrivesVariable&) = delete;
-  DrivesVariable& operator=(const DrivesVariable&) = delete;
+  explicit DrivesVariable(const std::string& value) { env_.Set("ZORVET_DRIVES", value.c_str()); }
 
  private:
-  std::optional<std::string> old_;
+  ScopedEnv env_;
 };
 
 // A machine of the test's own: /sys/block with optical drives, /dev with
