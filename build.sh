@@ -25,6 +25,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libsdl2-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
+  xdotool x11-apps sqlite3 linux-perf
 )
 
 install_missing() {
