@@ -37,7 +37,24 @@ if [[ ${1:-} == --inner ]]; then
   now() { echo "$EPOCHREALTIME"; }
   since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
   cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$PID/stat" 2>/dev/null || echo 0; }
-  screen_hash() { xwd -root -silent | md5sum | cut -c1-32; }
+  # The screen's pixels, less the search box (MASK: x y width height), whose
+  # caret blinks while the program is otherwise idle.
+  MASK="0 0 0 0"
+  screen_hash() {
+    # shellcheck disable=SC2086 # MASK is four numbers
+    xwd -root -silent | python3 -c '
+import hashlib, struct, sys
+data = bytearray(sys.stdin.buffer.read())
+header, _, _, _, _, _, _, _, _, _, _, bits, line = struct.unpack(">13I", data[:52])
+colours = struct.unpack(">I", data[76:80])[0]
+start = header + 12 * colours
+x, y, w, h = (int(v) for v in sys.argv[1:5])
+step = bits // 8
+for row in range(max(y, 0), y + h):
+    at = start + row * line + x * step
+    data[at:at + w * step] = bytes(w * step)
+print(hashlib.md5(data).hexdigest())' $MASK
+  }
   # With E2E_SHOTS=FOLDER, the screen after each step is kept there (xwd).
   shot() { [[ -z ${E2E_SHOTS:-} ]] || xwd -root -silent >"$E2E_SHOTS/$(wc -l <rows.csv)-$1.xwd"; }
 
@@ -112,6 +129,7 @@ if [[ ${1:-} == --inner ]]; then
   mark start-up "$t0" "$t_ready"
   rss_mb=$(($(awk '/VmRSS/ { print $2 }' "/proc/$PID/status") / 1024))
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
+  MASK="$((X + 190)) $((Y + 84)) 285 26"
   # Where things are in the window at its first size.
   click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 
