@@ -27,6 +27,7 @@ PACKAGES=(
   libsdl2-dev libx11-dev xvfb xauth
   libglib2.0-dev shared-mime-info adwaita-icon-theme
   desktop-file-utils
+  xdotool x11-apps sqlite3 linux-perf
 )
 
 install_missing() {

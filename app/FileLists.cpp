@@ -162,6 +162,11 @@ Integer SearchNames(TvomMemTable* files, TvomMemTable* found, const String& patt
                     const std::function<void()>& afterRow) {
   if (pattern.empty() || !files->Active() || !found->Active()) return 0;
   found->EmptyTable();
+  // The results are sorted once at the end: the order of the last search
+  // would otherwise be kept up to date through every hit, a binary search
+  // with the collator's comparisons per row (most of a search of "*" over
+  // a million rows).
+  found->SortOn(String(), mtcoNone);
   const TNamePattern match(pattern);
   Integer hits = 0;
   {

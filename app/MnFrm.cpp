@@ -111,6 +111,10 @@ void TMnFrm::FormCreate(TObject*) {
   ArrangeDiskLabels();
   SetupListView(ListView);
   SetupListView(ListFound);
+  // A large catalogue takes seconds to load: the window is shown first, so
+  // that the load's percentages are seen in its status bar instead of
+  // nothing at all.
+  Show();
   if (TLStrItem* item = DmZorvet->LList->Items()->FindItem("dir")) item->Open();
   ShowFoundTotals();
 }

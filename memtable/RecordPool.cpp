@@ -24,7 +24,7 @@ constexpr std::size_t kSmallestSlab = 16 * 1024;
 constexpr std::size_t kLargeSlab = kHugePageBytes;
 // Once its slabs hold this much, a pool takes large slabs only: below it a
 // table is small enough for heap memory, above it the page faults of heap
-// memory cost more than a partly used huge page.
+// memory cost more than a partly used 2 MB slab faulted in ahead of need.
 constexpr std::size_t kLargeSlabsFrom = 256 * 1024;
 // A block larger than this would leave too few per slab: the heap's.
 constexpr std::size_t kLargestSlot = kLargeSlab / 8;
@@ -50,10 +50,10 @@ void Unpoison(void* at, std::size_t bytes) {
 #endif
 }
 
-// kLargeSlab bytes aligned to kLargeSlab, so that the kernel can back them
-// with one huge page; zero-filled. nullptr when the system refuses. (On the
-// virtual machines measured, a fault on a 4 KB page cost some 15 us: a
-// million catalogue rows took seconds in faults alone.)
+// kLargeSlab bytes aligned to kLargeSlab; zero-filled. nullptr when the
+// system refuses. (On the virtual machines measured, a fault on a 4 KB page
+// cost some 15 us: a million catalogue rows took seconds in faults alone,
+// which is why the reserve below faults them in ahead of need.)
 std::byte* MapLargeSlab() {
   return MapHugePageRegion(kLargeSlab);
 }

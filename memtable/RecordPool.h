@@ -6,9 +6,9 @@
 // catalogue's rows are about 1.7 KB). Asking the heap for each one costs more
 // than filling it: every few records the heap grows by a page and the kernel
 // takes a page fault. The pool instead cuts records out of slabs, blocks of
-// many records of one size, and asks the kernel to back the large slabs with
-// huge pages, so that loading a table faults once per 2 MB rather than once
-// per 4 KB. The kernel still clears each fresh page at its first write; while
+// many records of one size. The kernel clears each fresh page at its first
+// write (huge pages are not asked for: finding and clearing them cost the
+// virtual machines measured seconds at a million rows); while
 // a pool grows by large slabs, a helper thread shared by all pools maps the
 // next few and has them cleared ahead of need, overlapping the work that
 // fills them. At most 8 such slabs (16 MB) wait, and those left when the

@@ -91,8 +91,9 @@ std::byte* MapHugePageRegion(std::size_t bytes) {
   if (head > 0) munmap(start, head);
   const std::size_t tail = span - head - bytes;
   if (tail > 0) munmap(start + head + bytes, tail);
-  // Only a hint: without transparent huge pages the region is ordinary memory.
-  madvise(start + head, bytes, MADV_HUGEPAGE);
+  // No huge pages are asked for: on the virtual machines measured the
+  // kernel took seconds to find and clear them at a million rows, and
+  // neither the loads nor the program's start-up came out steadily faster.
   return start + head;
 }
 

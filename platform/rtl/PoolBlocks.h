@@ -1,15 +1,14 @@
 // platform/rtl/PoolBlocks.h
 //
 // Blocks of one size for stores that make many small objects (the items of a
-// tree view, tree nodes). They are cut from 2 MiB regions that the kernel is
-// asked to back with huge pages, and a block given back is kept for the next
-// store. On the virtual machines measured a fault on a fresh 4 KB page cost
-// some 15 us, so a tree of a hundred thousand folders spent more time in
-// faults on its item and node memory than in building itself; a huge page
-// is one fault for 512 of them.
+// tree view, tree nodes). They are cut from 2 MiB regions, and a block given
+// back is kept for the next store. On the virtual machines measured a fault
+// on a fresh 4 KB page cost some 15 us, so a tree of a hundred thousand
+// folders spent more time in faults on its item and node memory than in
+// building itself: the regions are faulted in on a helper thread ahead of
+// need (THugePageReserve below).
 //
-// The memory stays in the process once taken; while the pools grow, regions
-// are faulted in ahead of them (THugePageReserve below). Under the address sanitizer
+// The memory stays in the process once taken. Under the address sanitizer
 // each block is a heap block of its own, freed when given back. Threads:
 // any (locked).
 #pragma once
@@ -36,12 +35,13 @@ constexpr bool kPoolsOnHeap = false;
 #endif
 
 constexpr std::size_t kPoolBlockBytes = 256 * 1024;
-// The size of a huge page on x86-64 and arm64 with 4 KB pages.
+// The size of a huge page on x86-64 and arm64 with 4 KB pages: the regions'
+// size and alignment (huge pages themselves are not asked for: the kernel's
+// search for them and their clearing cost more than they saved).
 constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
 
 // `bytes` (a multiple of kHugePageBytes) of fresh zero-filled memory aligned
-// to kHugePageBytes, which the kernel is asked to back with huge pages;
-// nullptr when the system refuses. Released with munmap.
+// to kHugePageBytes; nullptr when the system refuses. Released with munmap.
 std::byte* MapHugePageRegion(std::size_t bytes);
 
 // A block of kPoolBlockBytes bytes, aligned to 64 bytes, contents unspecified.
@@ -51,8 +51,8 @@ void* TakePoolBlock();
 void GivePoolBlock(void* block) noexcept;
 
 // Regions of kHugePageBytes (from MapHugePageRegion) that a helper thread has
-// had the kernel allocate and clear ahead of need. Even with huge pages the
-// kernel clears every fresh page at its first write, and on the machines
+// had the kernel allocate and clear ahead of need. The kernel clears every
+// fresh page at its first write, and on the machines
 // measured that clearing cost as much as the rest of a large load or a
 // tree's first build; on the helper it overlaps that work. Regions are made
 // ready only while someone asks (Take), never more than `mostReady`; those

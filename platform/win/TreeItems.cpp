@@ -11,8 +11,8 @@
 namespace {
 
 constexpr UINT kExpanded = 0x0020;  // TVIS_EXPANDED
-// As many items as a pool block holds: the kernel clears the whole block
-// (its huge page) whether the items fill it or not.
+// As many items as a pool block holds: the whole block is cleared ahead of
+// need whether the items fill it or not.
 constexpr std::size_t kBlockItems = kPoolBlockBytes / sizeof(TTreeItem);
 constexpr std::size_t kWaitingFree = 256;
 static_assert(kBlockItems * sizeof(TTreeItem) <= kPoolBlockBytes);
@@ -36,7 +36,7 @@ std::int64_t SumOf(const TTreeItem* n) {
 
 constexpr std::size_t kMaxItems = UINT32_MAX - 1;
 
-// Chunks are pool blocks (huge pages where the system has them); a label
+// Chunks are pool blocks; a label
 // larger than half a block has a heap block of its own.
 constexpr std::size_t kTextChunk = kPoolBlockBytes;
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,17 @@ class TEnvironmentScope {
 
  private:
   ScopedEnv env_;
+};
+
+// The null display, telling a test of each drawing that reaches a top-level
+// window's surface as it happens (during a load, say).
+class TWatchedDisplay : public TNullDisplay {
+ public:
+  void SurfaceChanged(HWND topLevel, const RECT& area) override {
+    TNullDisplay::SurfaceChanged(topLevel, area);
+    if (OnSurfaceChanged) OnSurfaceChanged(topLevel);
+  }
+  std::function<void(HWND)> OnSurfaceChanged;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -103,7 +115,7 @@ class MainWindowTest : public ::testing::Test {
     return folder;
   }
 
-  TNullDisplay display_;
+  TWatchedDisplay display_;
   drive_test::TempFolder temp_;
   TEnvironmentScope config_{"XDG_CONFIG_HOME", temp_.MakeFolder("config")};
   std::string catalogue_ = temp_.MakeFolder("run");

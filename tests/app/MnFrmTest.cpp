@@ -2,7 +2,9 @@
 // close and start again.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "catalog/VolumeInformation.h"
 #include "platform/controls/DBCtrls.h"
@@ -16,6 +18,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/win/WindowPos.h"
 #include "tests/app/MainWindowSupport.h"
 #include "tests/win/DrawingTestSupport.h"
@@ -262,6 +265,44 @@ TEST_F(MainWindowTest, TheWindowStartsWithinTheWorkAreaAndComesBackWhereItWas) {
   Close();
 }
 
+// A large catalogue takes seconds to load: the window is on the screen
+// meanwhile, its status bar following the load's percentages.
+TEST_F(MainWindowTest, TheWindowShowsTheLoadsProgressWhileTheCatalogueLoads) {
+  MapDisc(MakeDisc("disc"));
+  Start();
+  PickDrive();
+  PressScan();
+  TvomMemTable* dir = Module().MTDir;
+  for (Integer i = 0; i < 3000; ++i) {
+    dir->Append();
+    dir->FieldByName("dirname")->SetAsString("file" + IntToStr(i) + ".txt");
+    dir->FieldByName("path")->SetAsString("1A2B:3C4D:\\");
+    dir->FieldByName("IdFile")->SetAsInteger(1);
+    dir->FieldByName("SN")->SetAsString("1A2B:3C4D");
+    dir->Post();
+  }
+  Close();
+
+  std::vector<String> shown;  // panel 0 as each drawing of the window reached the screen
+  bool drawn_while_starting = false;
+  display_.OnSurfaceChanged = [&](HWND topLevel) {
+    auto* form = dynamic_cast<TMnFrm*>(TWinControl::FindControl(topLevel));
+    if (!form || !form->Visible()) return;
+    const String text = form->StatusBar->Panels()->Items(0)->Text();
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+    if (!program_->MainForm()) drawn_while_starting = true;
+  };
+  Start();
+  display_.OnSurfaceChanged = nullptr;
+  EXPECT_EQ(Module().MTDir->RecordCount(), 3009);
+  // Drawn while the constructor was still loading, with percentages between.
+  const auto between = std::count_if(shown.begin(), shown.end(), [](const String& text) {
+    return text.size() >= 2 && text.back() == '%' && text != "0%" && text != "100%";
+  });
+  EXPECT_GE(between, 3) << "panel 0 seen: " << (shown.empty() ? String("nothing") : shown.front());
+  EXPECT_TRUE(drawn_while_starting);
+  Close();
+}
 TEST_F(MainWindowTest, TheCommentBoxShowsTheSelectedDiscsCommentAfterAStart) {
   MapDisc(MakeDisc("disc"));
   TMnFrm& w = Start();
