@@ -416,8 +416,11 @@ void TSdlDisplay::Show(HWND hwnd) {
     s.texture =
         SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
   }
-  if (HWND owner = GetWindow(hwnd, GW_OWNER); owner && WindowOf(owner)) {
-    SDL_SetWindowModalFor(s.window, WindowOf(owner));
+  HWND above = GetWindow(hwnd, GW_OWNER);
+  if (!above && s.decorated) above = DisabledUnder(hwnd);
+  if (above && WindowOf(above)) {
+    SDL_SetWindowModalFor(s.window, WindowOf(above));
+    s.modalFor = above;
   }
   s.damage = TRect{0, 0, w, h};
   SDL_ShowWindow(s.window);
@@ -463,6 +466,38 @@ void TSdlDisplay::Present(HWND hwnd, TShown& s) {
   SDL_RenderClear(s.renderer);
   SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
   SDL_RenderPresent(s.renderer);
+}
+
+HWND TSdlDisplay::DisabledUnder(HWND hwnd) const {
+  if (!IsWindowEnabled(hwnd)) return nullptr;
+  // A modal form has no owner in the model; the forms under it are disabled
+  // while it is up. It stays above the topmost of them, so that a click on
+  // that one (which a window manager answers by raising it) cannot hide it.
+  for (HWND h : TopLevelWindows()) {
+    if (h == hwnd || IsWindowEnabled(h) || !IsWindowVisible(h)) continue;
+    const auto it = shown_.find(h);
+    if (it != shown_.end() && it->second.decorated) return h;
+  }
+  return nullptr;
+}
+
+HWND TSdlDisplay::ModalOver(HWND hwnd) const {
+  if (IsWindowEnabled(hwnd)) return nullptr;
+  for (const auto& [h, s] : shown_) {
+    if (s.modalFor != hwnd || !IsWindowVisible(h)) continue;
+    if (IsWindowEnabled(h)) return h;
+    if (HWND above = ModalOver(h)) return above;
+  }
+  return nullptr;
+}
+
+bool TSdlDisplay::BringModalForward(HWND hwnd) {
+  const HWND dialog = ModalOver(hwnd);
+  SDL_Window* w = dialog ? WindowOf(dialog) : nullptr;
+  if (!w) return false;
+  SDL_RaiseWindow(w);
+  SDL_SetWindowInputFocus(w);
+  return true;
 }
 
 std::vector<HWND> TSdlDisplay::TopLevelWindows() {
@@ -621,6 +656,7 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
         default:
           return;
       }
+      if (e.type == SDL_MOUSEBUTTONDOWN && BringModalForward(h)) return;
       const POINT pt = ScreenPoint(h, e.button.x, e.button.y);
       InjectMouseMove(pt);
       if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -728,6 +764,13 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       deactivationDue_ = false;
       InjectAppActivation(true);
+      // The desktop gave the focus to a window a modal dialog keeps
+      // disabled (a click on it, a task bar entry): the dialog comes
+      // forward, as it would over its owner.
+      if (BringModalForward(h)) {
+        active_ = GetActiveWindow();
+        return;
+      }
       if (GetActiveWindow() != h) {
         // Borderless windows (menus, tooltips) do not take activation from
         // the window they belong to.

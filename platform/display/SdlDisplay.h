@@ -124,6 +124,7 @@ class TSdlDisplay : public TDisplay {
     bool zoomed = false;
     std::optional<TRect> damage;  // shown-area coordinates
     TRect lastCopied;
+    HWND modalFor = nullptr;  // the window this one stays above (transient for)
   };
 
   // Handles every SDL event waiting now; whether there was any.
@@ -136,6 +137,16 @@ class TSdlDisplay : public TDisplay {
   SDL_Window* AnyWindow() const;
   // Every top-level window of the model, shown or not, topmost first.
   static std::vector<HWND> TopLevelWindows();
+  // For a form shown modally, which has no owner in the model: the form
+  // disabled under it, which its desktop window stays above (nullptr when
+  // none).
+  HWND DisabledUnder(HWND hwnd) const;
+  // The enabled window shown above `hwnd` while `hwnd` is disabled under
+  // it (a modal dialog, or the dialog of that dialog), or nullptr.
+  HWND ModalOver(HWND hwnd) const;
+  // A press or the desktop's focus reaching a window disabled under a modal
+  // dialog brings the dialog forward instead; whether it did.
+  bool BringModalForward(HWND hwnd);
   // The screen rectangle a window's desktop window shows.
   static RECT ShownRect(HWND hwnd, bool decorated);
   void Show(HWND hwnd);
