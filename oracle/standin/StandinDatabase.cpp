@@ -244,6 +244,8 @@ TOraError TConnection::ErrorOf(sqlite3* db, const std::string& sql) const {
     return OraError(942, "table or view does not exist");
   if (message.rfind("no such column: ", 0) == 0)
     return OraError(904, "\"" + after("no such column: ") + "\": invalid identifier");
+  if (message.rfind("ambiguous column name: ", 0) == 0)
+    return OraError(918, "column ambiguously defined");
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
     return OraError(1, "unique constraint (" + user_ + "." +
                            UniqueConstraintName(message.substr(message.find(": ") + 2)) +

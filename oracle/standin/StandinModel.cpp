@@ -1072,6 +1072,7 @@ TOraError TModelServer::Run(TStmtHandle* stmt, TConnection& connection, ub4 iter
       stmt->last_rowid = 0;
       stmt->selected_rowids.clear();
       stmt->selected_table.clear();
+      if (TOraError e = CheckSelectNames(connection, stmt->text)) return e;
       if (sql.for_update && !describe_only) {
         if (TOraError e = connection.Begin()) return e;
         if (TOraError e = LockSelected(stmt, connection, sql)) return e;
