@@ -748,6 +748,9 @@ class TOracleDataSet : public TDataSet,
   bool IsPostedField(TField* field);
   // Raises a server error as the user's message for `action`.
   [[noreturn]] void RaiseTranslated(char action, Integer code, const String& message);
+  // The column a lock through the query names after "for update of": one
+  // of the updating table's own.
+  String LockColumn();
   // Whether the record's value `oldValue` equals the server's.
   bool ValuesEqual(TField* field, const Variant& oldValue, const Variant& serverValue);
   bool RecordChangedOnServer(TOracleQuery* query, TRecordBuffer record);
