@@ -78,9 +78,11 @@ void TOracleDataSet::InternalInitFieldDefs() {
   RowIdColumn(query);
   extra_info_.assign(1, TExtraFieldInfo{});
   TOracleSession* session = Session();
-  const Integer smallIntPrecision = session && session->Preferences()->SmallIntPrecision() > 0
-                                        ? session->Preferences()->SmallIntPrecision()
-                                        : 4;
+  // 0 stands for 4 digits; the default, -1, makes no column a small
+  // integer: such a field holds 16 bits, which programs may not expect of
+  // a NUMBER column.
+  const Integer smallIntPreference = session ? session->Preferences()->SmallIntPrecision() : -1;
+  const Integer smallIntPrecision = smallIntPreference == 0 ? 4 : smallIntPreference;
   const Integer maxString = session ? session->Preferences()->MaxStringFieldSize() : 0;
   for (Integer column = 0; column < query->FieldCount(); ++column) {
     if (column == rowid_column_) continue;

@@ -212,7 +212,7 @@ TEST_F(MasterDetail, AFieldReadOnlyOfItsOwnStaysSo) {
   master_->Open();
   master_->Close();
   // Persistent fields keep their settings from one open to the next.
-  auto* deptno = new TSmallintField(master_);
+  auto* deptno = new TIntegerField(master_);
   deptno->SetFieldName("DEPTNO");
   deptno->SetReadOnly(true);
   deptno->SetDataSet(master_);
