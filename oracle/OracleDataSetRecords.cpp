@@ -47,6 +47,12 @@ void TOracleDataSet::InternalOpen() {
         if (IsStoredKind(field) && field->IsBlob()) current_blobs_->Add()->SetField(field);
     }
     under_construction_ = AllocRecordBuffer();
+    // The key columns belong to this open's query and UniqueFields; where
+    // posting will need them, they are found now, so that a key the query
+    // lacks is reported when it opens rather than at the first post.
+    key_columns_known_ = false;
+    key_columns_.Clear();
+    if ((Session() && Session()->IsODBC()) || !Trim(UniqueFields()).empty()) KeyColumns();
     if (!Filter().empty()) ParseFilter();
     master_record_id_ = -1;
     ExecuteMainQuery();
@@ -230,7 +236,9 @@ void TOracleDataSet::ExecuteMainQuery() {
     master_record_id_ =
         master_->State() == dsBrowse || master_->State() == dsEdit ? MasterRecordId() : -1;
     SetDetailVariables();
-    main_query_->MarkEof();
+    // The rows come from the fetch query: a cursor the block opened for
+    // the previous master record would go on handing them out.
+    FetchQuery()->MarkEof();
     first_row_pending_ = false;
     return;
   }

@@ -115,6 +115,26 @@ TEST_F(MasterDetail, ClosingTheMasterEmptiesTheDetailAndReopeningFollowsAgain) {
   EXPECT_EQ(Names(), "Ford");
 }
 
+TEST_F(MasterDetail, ADetailOverACursorStopsReadingItWhenTheMasterCloses) {
+  // The detail's rows come from a cursor its block opens: that cursor, not
+  // the block, is what must stop handing out the old master's rows.
+  const char* block = "begin open :c for select * from emp where deptno = :deptno; end;\n";
+  Rule(block, "cursor C select EMPNO, DEPTNO, ENAME from emp order by EMPNO\n");
+  detail_->SQL()->SetText(block);
+  detail_->DeclareVariable("c", otCursor);
+  detail_->SetQueryAllRecords(false);
+  detail_->SetReadBuffer(1);
+  master_->Open();
+  detail_->Open();
+  ASSERT_NE(detail_->FetchQuery(), nullptr);
+  ASSERT_FALSE(detail_->FetchQuery()->Eof());
+  master_->Close();
+  EXPECT_TRUE(detail_->FetchQuery()->Eof());
+  EXPECT_TRUE(detail_->IsEmpty());
+  detail_->Last();
+  EXPECT_TRUE(detail_->IsEmpty());
+}
+
 TEST_F(MasterDetail, DisabledControlsHoldTheDetailUntilAskedOtherwise) {
   master_->Open();
   detail_->Open();
