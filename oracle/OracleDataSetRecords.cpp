@@ -9,6 +9,7 @@
 
 #include "oracle/OracleDataSet.h"
 #include "oracle/OracleTypes.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataMessages.h"
 #include "platform/data/DateTimeFields.h"
@@ -25,6 +26,22 @@ bool IsStoredKind(const TField* field) {
 }  // namespace
 
 // --- opening ----------------------------------------------------------------------
+
+namespace {
+
+// Why a column of an object, reference or cursor kind gets no field.
+String SkippedColumnText(Integer type) {
+  switch (type) {
+    case Oracle::otObject:
+      return ": Objects will be supported in version 3.5";
+    case Oracle::otReference:
+      return ": References will be supported in version 3.5";
+    default:
+      return ": Sub-queries not supported in dataset, use TOracleQuery instead";
+  }
+}
+
+}  // namespace
 
 void TOracleDataSet::InternalOpen() {
   opening_ = true;
@@ -122,6 +139,12 @@ void TOracleDataSet::InternalInitFieldDefs() {
       case Oracle::otBFile:
         type = ftOraBlob;
         break;
+      case Oracle::otObject:
+      case Oracle::otReference:
+      case Oracle::otCursor:
+        // The user learns why the column is missing; the rest still open.
+        ShowMessage(query->FieldName(column) + SkippedColumnText(query->FieldType(column)));
+        continue;
       default:
         continue;  // a kind of column a dataset cannot show
     }

@@ -465,3 +465,47 @@ TEST_F(DesignedMasterDetail, EachRefusalSaysWhyAndLeavesTheLinkAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns a dataset cannot show: each is named to the user and left out,
+// and the dataset opens with the others.
+class UnshownColumns : public DataSetWorld {
+ protected:
+  void SetUp() override {
+    DataSetWorld::SetUp();
+    InitializeModules({ControlsModule()});
+  }
+  void TearDown() override {
+    FinalizeModules();
+    DataSetWorld::TearDown();
+  }
+  TWindowSystem system_;
+};
+
+TEST_F(UnshownColumns, ObjectReferenceAndCursorColumnsAreNamedAndSkipped) {
+  Fixture(
+      "create type ADDRESS_T as object (city varchar2(20), zip number(5));\n"
+      "create table PLACES of address_t;\n"
+      "insert into places (city, zip) values ('Oslo', 150);\n");
+  Rule("^select ZIP, cursor", "columns ZIP 2 22 5 0\ncolumns C 116 0\nrow 1|select 1 from dual\n",
+       true);
+  {
+    TDialogScript script;
+    script.Expect("V: Objects will be supported in version 3.5", mrOk);
+    script.Expect("R: References will be supported in version 3.5", mrOk);
+    Open("select a.zip, value(a) v, ref(a) r from places a");
+    EXPECT_TRUE(data_set_->Active());
+    ASSERT_EQ(data_set_->FieldCount(), 1);
+    EXPECT_EQ(data_set_->Fields(0)->FieldName(), "ZIP");
+    data_set_->Close();
+  }
+  TDialogScript script;
+  script.Expect("C: Sub-queries not supported in dataset, use TOracleQuery instead", mrOk);
+  Open("select ZIP, cursor(select 1 from dual) C from places");
+  EXPECT_TRUE(data_set_->Active());
+  ASSERT_EQ(data_set_->FieldCount(), 1);
+  EXPECT_EQ(data_set_->Fields(0)->FieldName(), "ZIP");
+}
+
+}  // namespace
