@@ -136,6 +136,16 @@ const QBENameCase kQBENames[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Names, QBEOverJoin, ::testing::ValuesIn(kQBENames));
 
+TEST_F(JoinWorld, ALimitedQueryIsCountedAndConditionedWithItsLimit) {
+  data_set_->SetCountAllRecords(true);
+  Open("select rowid, s.* from staff s order by id desc fetch first 2 rows only");
+  EXPECT_EQ(data_set_->RecordCount(), 2);
+  data_set_->Close();
+  // Without an order the limit follows the condition directly.
+  Open("select rowid, s.* from staff s where dept = 10 fetch first 5 rows only");
+  EXPECT_EQ(Hits("NAME", "C*"), 1);
+}
+
 TEST_F(JoinWorld, AKeyTheServerNamedIsTheProvidersKeyAndIndex) {
   // Both tables have unnamed (SYS_C...) primary keys.
   data_set_->SetUpdatingTable("staff");
