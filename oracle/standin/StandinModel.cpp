@@ -900,8 +900,10 @@ TOraError TModelServer::Fetch(TStmtHandle* stmt, ub4 nrows, ub4& fetched, bool& 
                                       ? stmt->rule_rows[stmt->rule_next][i]
                                       : TValue{});
     ++fetched;
-    if (stmt->row_count < stmt->selected_rowids.size())
+    if (stmt->row_count < stmt->selected_rowids.size()) {
       stmt->last_rowid = stmt->selected_rowids[stmt->row_count];
+      stmt->last_rowid_table = stmt->selected_table;
+    }
     ++stmt->row_count;
     if (stmt->answered) {
       stmt->has_row = ++stmt->rule_next < stmt->rule_rows.size();
@@ -1124,7 +1126,10 @@ TOraError TModelServer::Run(TStmtHandle* stmt, TConnection& connection, ub4 iter
           if ((error = WaitForHolders(connection, connection.Blocked()))) break;
         }
         stmt->row_count += static_cast<ub4>(changed);
-        if (changed) stmt->last_rowid = connection.LastRow();
+        if (changed) {
+          stmt->last_rowid = connection.LastRow();
+          stmt->last_rowid_table = sql.target;
+        }
         if (error || sql.returning.empty()) continue;
         if (returns_rows)
           error = AfterChange(stmt, connection, sql, row, changed != 0, returned);
