@@ -761,6 +761,9 @@ class TOracleDataSet : public TDataSet,
 
   TStringList key_columns_;
   bool key_columns_known_ = false;
+  // The updating table refused RETURNING ROWID (a view): inserts since the
+  // open go without it.
+  bool returning_rowid_refused_ = false;
   std::unique_ptr<TChangeLog> change_log_ = std::make_unique<TChangeLog>(this);
   bool posting_ = false;
   bool reverting_ = false;

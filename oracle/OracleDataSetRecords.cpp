@@ -68,6 +68,7 @@ void TOracleDataSet::InternalOpen() {
     // posting will need them, they are found now, so that a key the query
     // lacks is reported when it opens rather than at the first post.
     key_columns_known_ = false;
+    returning_rowid_refused_ = false;
     key_columns_.Clear();
     if ((Session() && Session()->IsODBC()) || !Trim(UniqueFields()).empty()) KeyColumns();
     if (!Filter().empty()) ParseFilter();

@@ -146,6 +146,31 @@ TEST_F(JoinWorld, ALimitedQueryIsCountedAndConditionedWithItsLimit) {
   EXPECT_EQ(Hits("NAME", "C*"), 1);
 }
 
+TEST_F(JoinWorld, AViewThatRefusesReturningRowidStillTakesTheInsert) {
+  // The server's view refuses RETURNING ROWID; without it the insert runs.
+  Rule("^insert into STAFFV[\\s\\S]*returning rowid",
+       "error 22816 0 ORA-22816: unsupported feature with RETURNING clause\n", true);
+  Rule("^insert into STAFFV", "rows 1\n", true);
+  data_set_->SetUpdatingTable("staffv");
+  Open("select rowid, s.id, s.name from staff s order by id");
+  std::size_t mark = LogSize();
+  data_set_->Append();
+  Field("ID")->SetAsInteger(7);
+  Field("NAME")->SetAsString("Eve");
+  data_set_->Post();
+  EXPECT_EQ(Only("insert", mark),
+            (std::vector<String>{"insert into STAFFV\n (ID, NAME)\nvalues\n (:ID, :NAME)\n"
+                                 "returning rowid into :quelt__rowid",
+                                 "insert into STAFFV\n (ID, NAME)\nvalues\n (:ID, :NAME)"}));
+  EXPECT_EQ(data_set_->State(), dsBrowse);
+  // The next insert goes without the clause at once.
+  mark = LogSize();
+  data_set_->Append();
+  Field("ID")->SetAsInteger(8);
+  data_set_->Post();
+  EXPECT_EQ(Only("insert", mark), std::vector<String>{"insert into STAFFV\n (ID)\nvalues\n (:ID)"});
+}
+
 TEST_F(JoinWorld, AKeyTheServerNamedIsTheProvidersKeyAndIndex) {
   // Both tables have unnamed (SYS_C...) primary keys.
   data_set_->SetUpdatingTable("staff");
