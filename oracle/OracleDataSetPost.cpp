@@ -291,7 +291,7 @@ void TOracleDataSet::BuildDmlStatement() {
         SetLockPoint();
       String newRowId;
       if (FireApplyRecord(action, newRowId)) {
-        if (!update) SetRowId(ActiveBuffer(), newRowId.substr(0, 18));
+        if (!update) SetRowId(ActiveBuffer(), newRowId);
       } else {
         query = PrepareDMLQuery(false);
         query->ClearVariables();
@@ -415,7 +415,7 @@ void TOracleDataSet::BuildDmlStatement() {
           } else {
             OracleData::DetermineRowId(this, KeyColumns(), false, rowId);
           }
-          SetRowId(ActiveBuffer(), rowId.substr(0, 18));
+          SetRowId(ActiveBuffer(), rowId);
         }
         for (auto& [field, locator] : locators) {
           const TOracleBlob* blob = PostedBlob(field);

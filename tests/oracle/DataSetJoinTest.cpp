@@ -171,6 +171,28 @@ TEST_F(JoinWorld, AViewThatRefusesReturningRowidStillTakesTheInsert) {
   EXPECT_EQ(Only("insert", mark), std::vector<String>{"insert into STAFFV\n (ID)\nvalues\n (:ID)"});
 }
 
+TEST_F(JoinWorld, ALogicalRowidIsKeptWhole) {
+  // An index-organised table's rows carry logical rowids, longer than 18.
+  const String first = "*BAMAAJQCwQL+AAAAAAAAAAAAAAAAA1";
+  const String second = "*BAMAAJQCwQL+AAAAAAAAAAAAAAAAA2";
+  Rule("^select rowid, id, name from iot",
+       "columns ROWID 104 40\ncolumns ID 2 22 5 0\ncolumns NAME 1 20\n"
+       "row " +
+           first + "|1|Ann\nrow " + second + "|2|Bob\n",
+       true);
+  Rule("^select \\* from IOT", "columns ID 2 22 5 0\ncolumns NAME 1 20\nrow 2|Bob\n", true);
+  data_set_->SetRefreshOptions({roBeforeEdit});
+  Open("select rowid, id, name from iot order by id");
+  data_set_->Next();
+  EXPECT_EQ(data_set_->CurrentRowId(), second);
+  const std::size_t mark = LogSize();
+  data_set_->Edit();
+  EXPECT_EQ(Only("select * from IOT", mark),
+            std::vector<String>{"select * from IOT where rowid = :quelt__rowid"});
+  EXPECT_NE(LoggedBinds(int(mark)).find(second), String::npos) << LoggedBinds(int(mark));
+  data_set_->Cancel();
+}
+
 TEST_F(JoinWorld, AKeyTheServerNamedIsTheProvidersKeyAndIndex) {
   // Both tables have unnamed (SYS_C...) primary keys.
   data_set_->SetUpdatingTable("staff");

@@ -194,7 +194,7 @@ TEST_F(DataSetWriteWorld, OnApplyRecordReplacesTheStatements) {
   data_set_->Append();
   Field("ID")->SetAsInteger(9);
   data_set_->Post();
-  EXPECT_EQ(data_set_->CurrentRowId(), "AAAAAAAAAAAAAAAAAA");
+  EXPECT_EQ(data_set_->CurrentRowId(), "AAAAAAAAAAAAAAAAAAXYZ");  // kept whole, as a UROWID
   data_set_->First();
   SetName("Handled");
   data_set_->Delete();
