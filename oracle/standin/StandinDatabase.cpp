@@ -212,6 +212,10 @@ void TConnection::Configure(sqlite3* db) {
   // The database lives as long as the test: durability would only cost time.
   sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA case_sensitive_like=ON; PRAGMA foreign_keys=ON",
                nullptr, nullptr, nullptr);
+  // A double-quoted word is a name in Oracle, never a string: SQLite's
+  // fallback to a literal for a name no table has would take what the
+  // server refuses with ORA-00904.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   const int flags = SQLITE_UTF8;
   sqlite3_create_function(db, "STANDIN_USER", 0, flags, this, SqlUser, nullptr, nullptr);
   sqlite3_create_function(db, "STANDIN_SYSDATE", 0, flags, this, SqlSysdate, nullptr, nullptr);

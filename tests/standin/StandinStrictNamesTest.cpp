@@ -59,6 +59,11 @@ TEST_F(StrictNames, ForUpdateOfNamesAColumnOfTheTableItQualifies) {
   EXPECT_EQ(Refused("rollback"), 0);
 }
 
+TEST_F(StrictNames, ADoubleQuotedWordIsAlwaysAName) {
+  EXPECT_EQ(Refused("select ID from STAFF where NAME = \"Ann\""), 904);
+  EXPECT_EQ(scott.Rows("select \"ID\" from STAFF where \"NAME\" = 'Ann'"), (TRows{{"1"}}));
+}
+
 TEST_F(StrictNames, APrimaryKeyTakesNoNull) {
   EXPECT_EQ(Refused("insert into STAFF (NAME) values ('Nobody')"), 1400);
   EXPECT_EQ(Refused("insert into DEPTS (DNAME) values ('Nowhere')"), 1400);
