@@ -69,6 +69,67 @@ std::vector<std::pair<std::size_t, std::size_t>> Items(const std::vector<TToken>
 
 namespace {
 
+bool IsAggregate(const TToken& token) {
+  for (const char* word : {"COUNT", "SUM", "AVG", "MIN", "MAX", "STDDEV", "VARIANCE"})
+    if (token.Is(word)) return true;
+  return false;
+}
+
+// A grouped block selects only what its groups have one value of: an
+// item that is a plain column must be grouped by (ORA-00979), and without
+// GROUP BY an aggregate makes the whole select list one group (ORA-00937).
+// SQLite takes either and picks some row's value. Only plain columns are
+// judged; an expression is left alone.
+TOraError CheckGrouping(const std::vector<TToken>& tokens, std::size_t select, std::size_t from,
+                        std::size_t from_end, std::size_t end) {
+  std::size_t group = end;
+  int depth = 0;
+  for (std::size_t i = from_end; i < end; ++i) {
+    if (tokens[i].IsSymbol("(")) ++depth;
+    if (tokens[i].IsSymbol(")")) --depth;
+    if (depth == 0 && i + 1 < end && tokens[i].Is("GROUP") && tokens[i + 1].Is("BY")) {
+      group = i + 2;
+      break;
+    }
+  }
+  std::set<std::string> grouped;  // the last name of each plain grouped column
+  if (group < end) {
+    std::size_t group_end = group;
+    depth = 0;
+    for (; group_end < end; ++group_end) {
+      if (tokens[group_end].IsSymbol("(")) ++depth;
+      if (tokens[group_end].IsSymbol(")")) --depth;
+      if (depth == 0 && EndsClause(tokens[group_end])) break;
+    }
+    for (const auto& [first, last] : Items(tokens, group, group_end))
+      if (last > first && IsName(tokens[last - 1])) grouped.insert(Held(tokens[last - 1]));
+  }
+  bool aggregate = false;
+  std::vector<std::pair<std::string, bool>> columns;  // plain column items
+  for (const auto& [first, last] : Items(tokens, select + 1, from)) {
+    if (last == first) continue;
+    if (IsAggregate(tokens[first]) && first + 1 < last && tokens[first + 1].IsSymbol("("))
+      aggregate = true;
+    // "column", "q.column", each perhaps with an alias.
+    std::size_t k = first;
+    if (k + 2 < last && tokens[k + 1].IsSymbol(".")) k += 2;
+    if (!IsName(tokens[k]) || tokens[k].Is("ROWNUM") || tokens[k].Is("NULL") ||
+        tokens[k].Is("SYSDATE") || tokens[k].Is("USER") || tokens[k].Is("DISTINCT"))
+      continue;
+    const std::size_t rest = k + 1;
+    const bool plain = rest == last || (rest + 1 == last && IsName(tokens[rest])) ||
+                       (rest + 2 == last && tokens[rest].Is("AS"));
+    if (plain) columns.emplace_back(Held(tokens[k]), true);
+  }
+  if (group < end) {
+    for (const auto& [column, plain] : columns)
+      if (!grouped.count(column)) return OraError(979, "not a GROUP BY expression");
+  } else if (aggregate && !columns.empty()) {
+    return OraError(937, "not a single-group group function");
+  }
+  return {};
+}
+
 // One query block: the tokens from its SELECT up to the bracket that closes
 // it, the end of the text or a set operator.
 TOraError CheckBlock(TConnection& connection, const std::vector<TToken>& tokens,
@@ -104,6 +165,7 @@ TOraError CheckBlock(TConnection& connection, const std::vector<TToken>& tokens,
     if (before.kind == TToken::TKind::Symbol && !before.IsSymbol(")")) continue;
     aliases.insert(Held(tokens[last - 1]));
   }
+  if (TOraError e = CheckGrouping(tokens, select, from, from_end, end)) return e;
   if (aliases.empty()) return {};
 
   // The columns of every table of the FROM clause; a sub-query or a table

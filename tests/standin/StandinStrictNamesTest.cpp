@@ -59,6 +59,16 @@ TEST_F(StrictNames, ForUpdateOfNamesAColumnOfTheTableItQualifies) {
   EXPECT_EQ(Refused("rollback"), 0);
 }
 
+TEST_F(StrictNames, AGroupedQuerySelectsOnlyWhatItsGroupsHaveOneValueOf) {
+  EXPECT_EQ(Refused("select DEPT, NAME, count(*) from STAFF group by DEPT"), 979);
+  EXPECT_EQ(Refused("select NAME, count(*) from STAFF"), 937);
+  EXPECT_EQ(scott.Rows("select s.DEPT, count(*) N from STAFF s group by s.DEPT order by 1"),
+            (TRows{{"10", "1"}, {"20", "1"}}));
+  EXPECT_EQ(scott.Rows("select count(*), max(NAME) from STAFF"), (TRows{{"2", "Bob"}}));
+  EXPECT_EQ(scott.Rows("select DEPT * 2 from STAFF group by DEPT order by 1"),
+            (TRows{{"20"}, {"40"}}));
+}
+
 TEST_F(StrictNames, ADoubleQuotedWordIsAlwaysAName) {
   EXPECT_EQ(Refused("select ID from STAFF where NAME = \"Ann\""), 904);
   EXPECT_EQ(scott.Rows("select \"ID\" from STAFF where \"NAME\" = 'Ann'"), (TRows{{"1"}}));
