@@ -114,6 +114,9 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
                  ".rowid = :quelt__rowid)");
       else
         sql->Add(keyword + " " + alias + ".rowid = :quelt__rowid");
+      // The order and the row limit go; a hierarchy stays, for the row's
+      // place in it (LEVEL and the like).
+      if (!parts.Hierarchy.empty()) sql->Add(parts.Hierarchy);
       if (Lock) sql->Add("for update of " + alias + "." + lockColumn + " nowait");
       CopyMainQueryVariables(query, sql->Text());
     }

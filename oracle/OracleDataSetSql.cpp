@@ -322,6 +322,9 @@ class TOuterQuery {
     return parts;
   }
 
+  // The hierarchy clauses between the WHERE clause and the tail.
+  String Hierarchy() const { return Trim(text_.substr(hierarchy_, tail_ - hierarchy_)); }
+
   // Whether the query limits its rows (OFFSET, FETCH FIRST or NEXT).
   bool Limited() const { return limit_ != npos; }
   // The text without its FOR UPDATE clause.
@@ -380,6 +383,7 @@ TSelectParts SplitSelectStatement(const String& SQL) {
   const bool grouped = query.Has({"GROUP"});
   TSelectParts parts = query.CutAt({grouped ? "HAVING" : "WHERE"}, !grouped);
   parts.Keyword = grouped ? "having" : "where";
+  if (!grouped) parts.Hierarchy = query.Hierarchy();
   return parts;
 }
 

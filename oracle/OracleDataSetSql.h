@@ -50,8 +50,11 @@ String CountStatement(const String& SQL);
 // limit (OFFSET, FETCH FIRST or NEXT) or FOR UPDATE. Comments are removed;
 // each part is trimmed. Only the outer query counts: a GROUP BY, WHERE,
 // ORDER BY or FOR inside brackets or quotes is part of the text around it.
+// Hierarchy is the part of Tail a WHERE clause ends at that is no tail of
+// ORDER BY, row limit or FOR UPDATE: the START WITH / CONNECT BY clauses,
+// which a statement built on the query's rows must keep.
 struct TSelectParts {
-  String Head, Condition, Keyword, Tail;
+  String Head, Condition, Keyword, Tail, Hierarchy;
 };
 TSelectParts SplitSelectStatement(const String& SQL);
 

@@ -193,6 +193,30 @@ TEST_F(JoinWorld, ALogicalRowidIsKeptWhole) {
   data_set_->Cancel();
 }
 
+TEST_F(JoinWorld, AHierarchicalQueryTakesItsConditionsBeforeTheHierarchy) {
+  // The stand-in has no hierarchies: the server's answers are given.
+  const String hierarchy = "start with boss is null connect by prior id = boss";
+  Rule("^select rowid, id, name from staff",
+       "columns ROWID 11 18\ncolumns ID 2 22 5 0\ncolumns NAME 1 20\n"
+       "row AAAAAAAAEAAAAAAAAB|1|Ann\n",
+       true);
+  Rule("^select count", "columns N 2 22 10 0\nrow 1\n", true);
+  data_set_->SetRefreshOptions({roBeforeEdit, roAllFields});
+  Open("select rowid, id, name from staff " + hierarchy);
+  std::size_t mark = LogSize();
+  data_set_->Edit();
+  EXPECT_EQ(Only("select rowid", mark), std::vector<String>{"select rowid, id, name from staff\n"
+                                                            "where STAFF.rowid = :quelt__rowid\n" +
+                                                            hierarchy});
+  data_set_->Cancel();
+  mark = LogSize();
+  EXPECT_EQ(Hits("NAME", "Ann"), 1);
+  EXPECT_EQ(Only("select count", mark),
+            std::vector<String>{"select count(*) from (\nselect rowid, id, name from staff\n"
+                                "WHERE name = 'Ann'\n" +
+                                hierarchy + ")"});
+}
+
 TEST_F(JoinWorld, AKeyTheServerNamedIsTheProvidersKeyAndIndex) {
   // Both tables have unnamed (SYS_C...) primary keys.
   data_set_->SetUpdatingTable("staff");
