@@ -761,6 +761,8 @@ class TOracleDataSet : public TDataSet,
 
   TStringList key_columns_;
   bool key_columns_known_ = false;
+  // LockColumn's answer and the updating table it is of (cleared at open).
+  String lock_column_, lock_column_table_;
   // The updating table refused RETURNING ROWID (a view): inserts since the
   // open go without it.
   bool returning_rowid_refused_ = false;

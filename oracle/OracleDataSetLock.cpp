@@ -149,18 +149,30 @@ String TOracleDataSet::LockColumn() {
   // column must be one of the updating table's, or the server refuses the
   // name or locks another table's row. The first data field that is such a
   // column names it; a query showing none of them names the table's first.
+  // Found once per open and updating table.
+  const String tableName = GetUpdatingTableName();
+  if (lock_column_table_ == tableName && !lock_column_.empty()) return lock_column_;
   TOracleQuery* table = PrepareDMLQuery(false);
   table->ClearVariables();
-  table->SQL()->SetText("select * from " + GetUpdatingTableName());
+  table->SQL()->SetText("select * from " + tableName);
   table->Describe();
+  String column;
   bool anyData = false;
   for (TField* field : Fields()) {
     if (field->FieldKind() != fkData) continue;
     anyData = true;
-    if (table->FieldIndex(field->FieldName()) >= 0) return field->FieldName();
+    if (table->FieldIndex(field->FieldName()) >= 0) {
+      column = field->FieldName();
+      break;
+    }
   }
-  if (!anyData || table->FieldCount() == 0) throw Exception(Name() + ": No data fields");
-  return table->FieldName(0);
+  if (column.empty()) {
+    if (!anyData || table->FieldCount() == 0) throw Exception(Name() + ": No data fields");
+    column = table->FieldName(0);
+  }
+  lock_column_table_ = tableName;
+  lock_column_ = column;
+  return column;
 }
 
 bool TOracleDataSet::ValuesEqual(TField* field, const Variant& oldValue,

@@ -69,6 +69,7 @@ void TOracleDataSet::InternalOpen() {
     // lacks is reported when it opens rather than at the first post.
     key_columns_known_ = false;
     returning_rowid_refused_ = false;
+    lock_column_.clear();
     key_columns_.Clear();
     if ((Session() && Session()->IsODBC()) || !Trim(UniqueFields()).empty()) KeyColumns();
     if (!Filter().empty()) ParseFilter();

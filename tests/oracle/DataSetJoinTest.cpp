@@ -105,6 +105,11 @@ TEST_F(JoinWorld, TheLockNamesAColumnOfTheUpdatingTableWhenAnotherTableComesFirs
   EXPECT_NE(selects[0].find("for update of S.ID nowait"), String::npos) << selects[0];
   EXPECT_FALSE(OtherCanLockStaff(1));
   data_set_->Cancel();
+  // The table is described once for the open, not for every lock.
+  const std::size_t again = LogSize();
+  data_set_->Edit();
+  EXPECT_EQ(Only("select * from", again), std::vector<String>{});
+  data_set_->Cancel();
 }
 
 // Query by example on columns whose names the server does not take in a
