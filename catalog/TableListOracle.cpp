@@ -12,14 +12,20 @@
 namespace {
 
 // The table's definition for a dataset field, ftUnknown for a kind the
-// table does not take.
+// table does not take. Every kind an Oracle dataset gives its columns has
+// one, so that no column of the query is left out of the table unseen.
 TFieldType TableFieldType(TFieldType datasetType) {
   switch (datasetType) {
     case ftString:
+    case ftSmallint:
     case ftInteger:
     case ftFloat:
     case ftDateTime:
+    case ftMemo:
+    case ftBlob:
       return datasetType;
+    case ftOraClob:
+      return ftMemo;
     case ftOraBlob:
       return ftBlob;
     default:

@@ -762,6 +762,9 @@ class TOracleDataSet : public TDataSet,
   // An update or delete by UniqueFields that reached more than the
   // record's row is refused (the caller rolls back to its lock point).
   void RefuseSeveralRows(TOracleQuery* query, char action);
+  // The column a lock through the query names after "for update of": one
+  // of the updating table's own.
+  String LockColumn();
   // Whether the record's value `oldValue` equals the server's.
   bool ValuesEqual(TField* field, const Variant& oldValue, const Variant& serverValue);
   bool RecordChangedOnServer(TOracleQuery* query, TRecordBuffer record);
@@ -772,6 +775,11 @@ class TOracleDataSet : public TDataSet,
 
   TStringList key_columns_;
   bool key_columns_known_ = false;
+  // LockColumn's answer and the updating table it is of (cleared at open).
+  String lock_column_, lock_column_table_;
+  // The updating table refused RETURNING ROWID (a view): inserts since the
+  // open go without it.
+  bool returning_rowid_refused_ = false;
   std::unique_ptr<TChangeLog> change_log_ = std::make_unique<TChangeLog>(this);
   bool posting_ = false;
   // Set by Post: a refresh after a post that reached the server reports

@@ -113,11 +113,18 @@ void TOracleDataSet::CopyMainQueryVariables(TOracleQuery* query, const String& t
 
 void TOracleDataSet::SetRecNo(Integer value) {
   CheckBrowseMode();
-  if (value >= 1 && value <= records_->VisibleCount()) {
-    if (value == RecNo()) return;
+  // 0 is the place before the first record, as a position of -1 is; the
+  // record number shown there is still 1, so the position decides.
+  if (value >= 0 && value <= records_->VisibleCount()) {
+    if (value - 1 == position_) return;
     DoBeforeScroll();
     position_ = value - 1;
-    ResyncMoved();
+    // Before the first record there is no record to hold exactly: the
+    // buffers fill from the next, the first.
+    if (value == 0)
+      Resync({});
+    else
+      ResyncMoved();
     DoAfterScroll();
   } else if (count_all_records_ && value >= 1 && value <= RecordCount()) {
     const Integer current = RecNo();

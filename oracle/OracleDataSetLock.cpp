@@ -99,6 +99,7 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
 
   try {
     CheckRowId(rowId, "A lock, refresh or check");
+    const String lockColumn = Lock && UseQuery ? LockColumn() : String();
     TOracleQuery* query = PrepareDMLQuery(false);
     query->SetStringFieldsOnly(StringFieldsOnly());
     query->ClearVariables();
@@ -129,16 +130,10 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
                  ".rowid = :quelt__rowid)");
       else
         sql->Add(keyword + " " + alias + ".rowid = :quelt__rowid");
-      if (Lock) {
-        TField* first = nullptr;
-        for (TField* field : Fields())
-          if (field->FieldKind() == fkData) {
-            first = field;
-            break;
-          }
-        if (!first) throw Exception(Name() + ": No data fields");
-        sql->Add("for update of " + alias + "." + first->FieldName() + " nowait");
-      }
+      // The order and the row limit go; a hierarchy stays, for the row's
+      // place in it (LEVEL and the like).
+      if (!parts.Hierarchy.empty()) sql->Add(parts.Hierarchy);
+      if (Lock) sql->Add("for update of " + alias + "." + lockColumn + " nowait");
       CopyMainQueryVariables(query, sql->Text());
     }
     query->Execute();
@@ -163,6 +158,37 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
                       e.ErrorCode == 54 ? OracleDataSetTexts::RecordLocked : e.Message());
     }
   }
+}
+
+String TOracleDataSet::LockColumn() {
+  // "for update of" locks the rows of the tables its columns belong to: the
+  // column must be one of the updating table's, or the server refuses the
+  // name or locks another table's row. The first data field that is such a
+  // column names it; a query showing none of them names the table's first.
+  // Found once per open and updating table.
+  const String tableName = GetUpdatingTableName();
+  if (lock_column_table_ == tableName && !lock_column_.empty()) return lock_column_;
+  TOracleQuery* table = PrepareDMLQuery(false);
+  table->ClearVariables();
+  table->SQL()->SetText("select * from " + tableName);
+  table->Describe();
+  String column;
+  bool anyData = false;
+  for (TField* field : Fields()) {
+    if (field->FieldKind() != fkData) continue;
+    anyData = true;
+    if (table->FieldIndex(field->FieldName()) >= 0) {
+      column = field->FieldName();
+      break;
+    }
+  }
+  if (column.empty()) {
+    if (!anyData || table->FieldCount() == 0) throw Exception(Name() + ": No data fields");
+    column = table->FieldName(0);
+  }
+  lock_column_table_ = tableName;
+  lock_column_ = column;
+  return column;
 }
 
 bool TOracleDataSet::ValuesEqual(TField* field, const Variant& oldValue,

@@ -192,7 +192,7 @@ void TOracleDataSet::RefreshDetails(bool Forget) {
     }
     // A detail left as it is must not go on fetching the rows of the
     // master record it was opened for.
-    if (detail->records_) detail->main_query_->MarkEof();
+    if (detail->records_) detail->FetchQuery()->MarkEof();
   }
 }
 

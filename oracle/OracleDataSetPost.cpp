@@ -308,7 +308,7 @@ void TOracleDataSet::BuildDmlStatement() {
         SetLockPoint();
       String newRowId;
       if (FireApplyRecord(action, newRowId)) {
-        if (!update) SetRowId(ActiveBuffer(), newRowId.substr(0, 18));
+        if (!update) SetRowId(ActiveBuffer(), newRowId);
       } else {
         query = PrepareDMLQuery(false);
         query->ClearVariables();
@@ -374,34 +374,66 @@ void TOracleDataSet::BuildDmlStatement() {
           sql->Add("values");
           sql->Add(" (" + joined(values) + ")");
         }
-        const bool returnRowId =
-            !update && session && session->OCI8Mode() && Trim(unique_fields_).empty();
-        if (!locators.empty() || returnRowId) {
-          String columns = returnRowId ? "returning rowid" : "returning ";
-          String into = returnRowId ? " into :quelt__rowid" : " into ";
-          if (returnRowId) query->DeclareVariable("quelt__rowid", Oracle::otString);
+        const bool returnRowId = !update && session && session->OCI8Mode() &&
+                                 Trim(unique_fields_).empty() && !returning_rowid_refused_;
+        // The RETURNING clause: the new row's rowid, and the locators of
+        // the LOB columns to write.
+        const auto returning = [&](bool withRowId) {
+          if (locators.empty() && !withRowId) return String();
+          String columns = withRowId ? "returning rowid" : "returning ";
+          String into = withRowId ? " into :quelt__rowid" : " into ";
           for (std::size_t i = 0; i < locators.size(); ++i) {
             const String& name = locators[i].first->FieldName();
-            const bool first = i == 0 && !returnRowId;
+            const bool first = i == 0 && !withRowId;
             columns += (first ? "" : ", ") + name;
             into += (first ? ":" : ", :") + name;
           }
-          sql->Add(columns + into);
-        }
+          return columns + into;
+        };
+        if (returnRowId) query->DeclareVariable("quelt__rowid", Oracle::otString);
+        const Integer statementLines = sql->Count();
+        if (const String clause = returning(returnRowId); !clause.empty()) sql->Add(clause);
         // A field list that the table does not know leaves nothing to send.
         if (names.empty()) query = nullptr;
-        if (query) query->Execute();
+        bool rowIdReturned = returnRowId;
+        if (query) {
+          try {
+            query->Execute();
+          } catch (const EOracleError& e) {
+            // A view takes no RETURNING ROWID (ORA-22816). The row is
+            // inserted without it, and the statement's own rowid names it
+            // where the server gives one; later inserts skip the try.
+            if (!returnRowId || e.ErrorCode != 22816) throw;
+            returning_rowid_refused_ = true;
+            rowIdReturned = false;
+            while (sql->Count() > statementLines) sql->Delete(sql->Count() - 1);
+            query->DeleteVariable("quelt__rowid");
+            if (const String clause = returning(false); !clause.empty()) sql->Add(clause);
+            query->Execute();
+          }
+        }
         if (query && update && query->RowsProcessed() == 0)
           RaiseTranslated('U', 0, OracleDataSetTexts::RecordLocked);
         if (query && update) RefuseSeveralRows(query, 'U');
         if (query && !update) {
           String rowId;
-          if (session && !session->IsODBC() && Trim(unique_fields_).empty())
-            rowId = session->OCI8Mode() ? query->GetVariable("quelt__rowid").AsString()
-                                        : query->RowId();
-          else
+          if (session && !session->IsODBC() && Trim(unique_fields_).empty()) {
+            if (rowIdReturned) {
+              rowId = query->GetVariable("quelt__rowid").AsString();
+            } else if (!session->OCI8Mode()) {
+              rowId = query->RowId();
+            } else {
+              // No rowid given (ORA-01410): the record stays without one.
+              try {
+                rowId = query->RowId();
+              } catch (const EOracleError& e) {
+                if (e.ErrorCode != 1410) throw;
+              }
+            }
+          } else {
             OracleData::DetermineRowId(this, KeyColumns(), false, rowId);
-          SetRowId(ActiveBuffer(), rowId.substr(0, 18));
+          }
+          SetRowId(ActiveBuffer(), rowId);
         }
         for (auto& [field, locator] : locators) {
           const TOracleBlob* blob = PostedBlob(field);

@@ -233,7 +233,8 @@ std::unique_ptr<TIndexDef> TOracleDataSet::ProviderGetDefaultOrder() {
   for (at += 2; at < words.size(); ++at) {
     String name = words[at];
     if (name == "ASC") continue;
-    if (name == "FOR") break;
+    // The order ends at the row limit or FOR UPDATE.
+    if (name == "FOR" || name == "OFFSET" || name == "FETCH") break;
     if (name == "DESC") {
       if (!previous.empty()) AddToList(descending, previous);
       continue;

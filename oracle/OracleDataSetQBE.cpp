@@ -51,10 +51,13 @@ String StringCondition(const String& value, const String& column, const TQBEFiel
   return column + (pattern ? " like " : " = ") + QuotedStr(text);
 }
 
-// The column a field's condition compares.
-String ColumnOf(const TField* field) {
+// The column a field's condition compares: its origin, else what the
+// select list computes it from, else its name.
+String ColumnOf(const TField* field, const String& sql) {
   const String origin = TrimRight(field->Origin());
-  return origin.empty() ? Trim(field->FieldName()) : origin;
+  if (!origin.empty()) return origin;
+  const String expression = OracleDataSetSql::SelectListExpression(sql, Trim(field->FieldName()));
+  return expression.empty() ? Trim(field->FieldName()) : expression;
 }
 
 }  // namespace
@@ -192,13 +195,13 @@ void TOracleDataSet::BuildQBEQuery() {
   RemoveQBEModification();
   qbe_saved_sql_ = main_query_->SQL()->Text();
   if (main_query_->FieldCount() == 0) main_query_->Describe();
-  const OracleDataSetSql::TSelectParts parts =
-      OracleDataSetSql::SplitSelectStatement(main_query_->SQLWithSubstitutions());
+  const String sql = main_query_->SQLWithSubstitutions();
+  const OracleDataSetSql::TSelectParts parts = OracleDataSetSql::SplitSelectStatement(sql);
   String conditions;
   for (TField* field : Fields()) {
     const TQBEField* qbe = qbe_definition_->FindField(field->FieldName());
     if (!qbe || VarIsNull(qbe->Value()) || VarIsEmpty(qbe->Value())) continue;
-    const String column = ColumnOf(field);
+    const String column = ColumnOf(field, sql);
     const String name = qbe->VariableName();
     String condition;
     if (field->DataType() == ftString) {

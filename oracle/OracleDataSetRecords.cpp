@@ -10,6 +10,7 @@
 
 #include "oracle/OracleDataSet.h"
 #include "oracle/OracleTypes.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataMessages.h"
 #include "platform/data/DateTimeFields.h"
@@ -26,6 +27,22 @@ bool IsStoredKind(const TField* field) {
 }  // namespace
 
 // --- opening ----------------------------------------------------------------------
+
+namespace {
+
+// Why a column of an object, reference or cursor kind gets no field.
+String SkippedColumnText(Integer type) {
+  switch (type) {
+    case Oracle::otObject:
+      return ": Objects will be supported in version 3.5";
+    case Oracle::otReference:
+      return ": References will be supported in version 3.5";
+    default:
+      return ": Sub-queries not supported in dataset, use TOracleQuery instead";
+  }
+}
+
+}  // namespace
 
 void TOracleDataSet::InternalOpen() {
   opening_ = true;
@@ -48,6 +65,14 @@ void TOracleDataSet::InternalOpen() {
         if (IsStoredKind(field) && field->IsBlob()) current_blobs_->Add()->SetField(field);
     }
     under_construction_ = AllocRecordBuffer();
+    // The key columns belong to this open's query and UniqueFields; where
+    // posting will need them, they are found now, so that a key the query
+    // lacks is reported when it opens rather than at the first post.
+    key_columns_known_ = false;
+    returning_rowid_refused_ = false;
+    lock_column_.clear();
+    key_columns_.Clear();
+    if ((Session() && Session()->IsODBC()) || !Trim(UniqueFields()).empty()) KeyColumns();
     if (!Filter().empty()) ParseFilter();
     master_record_id_ = -1;
     ExecuteMainQuery();
@@ -79,9 +104,11 @@ void TOracleDataSet::InternalInitFieldDefs() {
   RowIdColumn(query);
   extra_info_.assign(1, TExtraFieldInfo{});
   TOracleSession* session = Session();
-  const Integer smallIntPrecision = session && session->Preferences()->SmallIntPrecision() > 0
-                                        ? session->Preferences()->SmallIntPrecision()
-                                        : 4;
+  // 0 stands for 4 digits; the default, -1, makes no column a small
+  // integer: such a field holds 16 bits, which programs may not expect of
+  // a NUMBER column.
+  const Integer smallIntPreference = session ? session->Preferences()->SmallIntPrecision() : -1;
+  const Integer smallIntPrecision = smallIntPreference == 0 ? 4 : smallIntPreference;
   const Integer maxString = session ? session->Preferences()->MaxStringFieldSize() : 0;
   for (Integer column = 0; column < query->FieldCount(); ++column) {
     if (column == rowid_column_) continue;
@@ -115,6 +142,12 @@ void TOracleDataSet::InternalInitFieldDefs() {
       case Oracle::otBFile:
         type = ftOraBlob;
         break;
+      case Oracle::otObject:
+      case Oracle::otReference:
+      case Oracle::otCursor:
+        // The user learns why the column is missing; the rest still open.
+        ShowMessage(query->FieldName(column) + SkippedColumnText(query->FieldType(column)));
+        continue;
       default:
         continue;  // a kind of column a dataset cannot show
     }
@@ -229,7 +262,9 @@ void TOracleDataSet::ExecuteMainQuery() {
     master_record_id_ =
         master_->State() == dsBrowse || master_->State() == dsEdit ? MasterRecordId() : -1;
     SetDetailVariables();
-    main_query_->MarkEof();
+    // The rows come from the fetch query: a cursor the block opened for
+    // the previous master record would go on handing them out.
+    FetchQuery()->MarkEof();
     first_row_pending_ = false;
     return;
   }

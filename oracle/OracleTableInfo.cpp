@@ -62,7 +62,15 @@ void TOracleTableInfo::LoadConstraints() {
   query_->SQL()->SetText(
       "select constraint_name, column_name from sys.all_cons_columns\n"
       "where owner = :owner and table_name = :table_name\n" +
-      String(odbc ? "" : "and constraint_name not like 'SYS_C%'\n") +
+      // A key the server named itself is still the table's key: the
+      // provider's key fields and indexes and the client checks need it.
+      // Only the other unnamed constraints (mostly NOT NULL checks, which
+      // the fields' Required covers) are left to the server.
+      String(odbc ? ""
+                  : "and (constraint_name not like 'SYS_C%'\n"
+                    " or constraint_name in (select constraint_name from sys.all_constraints\n"
+                    "  where owner = :owner and table_name = :table_name\n"
+                    "  and constraint_type in ('P', 'U')))\n") +
       "order by constraint_name, position");
   BindOwnerAndTable(query_.get(), Owner, TableName);
   query_->Execute();

@@ -2,6 +2,11 @@
 #include "oracle/RecordDataList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 #include "oracle/OracleBlob.h"
 #include "platform/rtl/Checked.h"
@@ -17,17 +22,61 @@ constexpr Integer kTotalOffset = 8;
 
 }  // namespace
 
+namespace {
+
+// Rowids longer than a record's slot: the logical rowids (UROWID) of
+// index-organised tables, which a cut copy would no longer name (ORA-
+// 01410). Each is kept once for the process, and the slot holds a mark and
+// its number; records are copied byte for byte and keep naming it.
+constexpr char kLongRowIdMark = '\x01';
+constexpr int kLongRowIdDigits = 8;
+
+struct TLongRowIds {
+  std::mutex lock;
+  std::unordered_map<String, std::uint32_t> numbers;
+  std::deque<String> texts;
+};
+
+TLongRowIds& LongRowIds() {
+  static TLongRowIds pool;
+  return pool;
+}
+
+}  // namespace
+
 namespace OracleRecord {
 
 String RowId(const Byte* record) {
   const char* text = reinterpret_cast<const char*>(record + RowIdOffset);
+  if (text[0] == kLongRowIdMark) {
+    std::uint32_t number = 0;
+    for (int i = 1; i <= kLongRowIdDigits; ++i)
+      number = number * 16 + std::uint32_t(text[i] <= '9' ? text[i] - '0' : text[i] - 'A' + 10);
+    TLongRowIds& pool = LongRowIds();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    return number < pool.texts.size() ? pool.texts[number] : String();
+  }
   return String(text, strnlen(text, RowIdSize - 1));
 }
 
 void SetRowId(Byte* record, const String& rowId) {
   std::memset(record + RowIdOffset, 0, RowIdSize);
-  std::memcpy(record + RowIdOffset, rowId.data(),
-              std::min<std::size_t>(rowId.size(), RowIdSize - 1));
+  char* slot = reinterpret_cast<char*>(record + RowIdOffset);
+  if (rowId.size() <= std::size_t(RowIdSize - 1)) {
+    std::memcpy(slot, rowId.data(), rowId.size());
+    return;
+  }
+  TLongRowIds& pool = LongRowIds();
+  std::uint32_t number = 0;
+  {
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    const auto [found, added] = pool.numbers.try_emplace(rowId, std::uint32_t(pool.texts.size()));
+    if (added) pool.texts.push_back(rowId);
+    number = found->second;
+  }
+  slot[0] = kLongRowIdMark;
+  for (int i = kLongRowIdDigits; i >= 1; --i, number /= 16)
+    slot[i] = "0123456789ABCDEF"[number % 16];
 }
 
 }  // namespace OracleRecord

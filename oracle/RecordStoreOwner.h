@@ -72,7 +72,8 @@ inline void SetDataSize(Byte* record, Integer size) {
 }
 // The rowid text (empty when the record has none).
 String RowId(const Byte* record);
-// Stores the first 18 characters of `rowId` and clears the rest of the slot.
+// Stores `rowId` and clears the rest of the slot. A rowid longer than the
+// slot (a UROWID) is kept aside for the process, the slot naming it.
 void SetRowId(Byte* record, const String& rowId);
 
 }  // namespace OracleRecord

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
 
 #include "oracle/standin/StandinRowid.h"
@@ -31,10 +32,90 @@ const char* const kNoOperand[] = {
     "INTO",   "EXISTS", "ASC",   "DESC",  "MINUS",    "INTERSECT", "UPDATE", "DELETE",  "INSERT",
     "JOIN",   "LEFT",   "INNER", "OUTER", "RETURNING"};
 
+// The table each ROWID of the statement belongs to, by the token's index:
+// a qualified one's table is the FROM item with that alias or name, an
+// unqualified one's the first table of its own query block's FROM clause
+// (or, outside any, the table the DML statement changes). Unknown: absent.
+std::map<std::size_t, std::string> RowidTables(const std::vector<TToken>& tokens,
+                                               const std::string& target) {
+  const auto name = [&](std::size_t k) {
+    return tokens[k].kind == TToken::TKind::Quoted ? tokens[k].text : tokens[k].upper;
+  };
+  const auto is_name = [&](std::size_t k) {
+    return k < tokens.size() &&
+           (tokens[k].kind == TToken::TKind::Word || tokens[k].kind == TToken::TKind::Quoted);
+  };
+  // The FROM items: alias (or name) -> table, and each FROM's first table.
+  std::map<std::string, std::string> aliases;
+  std::map<std::size_t, std::string> first_of_from;
+  // Whether each bracket level is inside a FROM clause: a comma continues
+  // the FROM list only there.
+  std::vector<bool> in_from{false};
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].IsSymbol("(")) in_from.push_back(false);
+    if (tokens[i].IsSymbol(")") && in_from.size() > 1) in_from.pop_back();
+    if (tokens[i].Is("FROM")) in_from.back() = true;
+    for (const char* word : {"WHERE", "GROUP", "ORDER", "HAVING", "CONNECT", "START", "UNION",
+                             "MINUS", "INTERSECT", "EXCEPT", "LIMIT", "SET", "VALUES"})
+      if (tokens[i].Is(word)) in_from.back() = false;
+    if (!tokens[i].Is("FROM") && !tokens[i].Is("JOIN") &&
+        !(tokens[i].IsSymbol(",") && in_from.back()))
+      continue;
+    std::size_t k = i + 1;
+    if (!is_name(k) || tokens[k].Is("SELECT")) continue;
+    // An item: a name and an optional alias.
+    const std::string table = name(k);
+    std::string alias = table;
+    if (is_name(k + 1) && !tokens[k + 1].Is("WHERE") && !tokens[k + 1].Is("JOIN") &&
+        !tokens[k + 1].Is("ON") && !tokens[k + 1].Is("ORDER") && !tokens[k + 1].Is("GROUP") &&
+        !tokens[k + 1].Is("INNER") && !tokens[k + 1].Is("LEFT") && !tokens[k + 1].Is("CROSS") &&
+        !tokens[k + 1].Is("SET") && !tokens[k + 1].Is("LIMIT"))
+      alias = name(k + 1);
+    if (!aliases.count(alias)) aliases[alias] = table;
+    if (!aliases.count(table)) aliases[table] = table;
+    if (tokens[i].Is("FROM")) first_of_from[i] = table;
+  }
+  std::map<std::size_t, std::string> tables;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!tokens[i].Is("ROWID")) continue;
+    if (i >= 2 && tokens[i - 1].IsSymbol(".")) {
+      if (const auto found = aliases.find(name(i - 2)); found != aliases.end())
+        tables[i] = found->second;
+      continue;
+    }
+    // The SELECT that opens this block: back to where the depth drops.
+    int depth = 0;
+    std::size_t select = tokens.size();
+    for (std::size_t k = i; k-- > 0;) {
+      if (tokens[k].IsSymbol(")")) ++depth;
+      if (tokens[k].IsSymbol("(") && --depth < 0) break;
+      if (depth == 0 && tokens[k].Is("SELECT")) {
+        select = k;
+        break;
+      }
+    }
+    if (select == tokens.size()) {
+      if (!target.empty()) tables[i] = UpperCase(target);
+      continue;
+    }
+    depth = 0;
+    for (std::size_t k = select; k < tokens.size(); ++k) {
+      if (tokens[k].IsSymbol("(")) ++depth;
+      if (tokens[k].IsSymbol(")") && --depth < 0) break;
+      if (depth == 0 && tokens[k].Is("FROM")) {
+        if (const auto found = first_of_from.find(k); found != first_of_from.end())
+          tables[i] = found->second;
+        break;
+      }
+    }
+  }
+  return tables;
+}
+
 class TRewriter {
  public:
   TRewriter(const std::vector<TToken>& tokens, const TTranslation& old)
-      : tokens_(tokens), old_(old) {}
+      : tokens_(tokens), old_(old), rowid_tables_(RowidTables(tokens, old.target)) {}
 
   void List(std::size_t& i, std::size_t end) {
     while (i < end) {
@@ -123,6 +204,11 @@ class TRewriter {
     // A rowid reads and compares as its text.
     if (tokens_[i - 1].Is("ROWID")) {
       Wrap(mark, "STANDIN_ROWID(");
+      const auto table = rowid_tables_.find(i - 1);
+      if (table != rowid_tables_.end()) {
+        Raw(",");
+        Raw(QuoteLiteral(table->second));
+      }
       Raw(")");
     }
   }
@@ -153,6 +239,7 @@ class TRewriter {
 
   const std::vector<TToken>& tokens_;
   const TTranslation& old_;
+  const std::map<std::size_t, std::string> rowid_tables_;
 };
 
 // ------------------------------------------------------------ the functions

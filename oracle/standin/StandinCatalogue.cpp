@@ -145,6 +145,7 @@ TOraError CreateTable(TConnection& connection, const std::string& text) {
   };
   std::vector<TPendingConstraint> constraints;
   std::string sqlite_sql = "CREATE TABLE \"" + table + "\" (";
+  std::vector<std::string> column_sql;
   for (const auto& [from, to] : elements) {
     if (from >= to) return NoRule(text);
     if (IsConstraintWord(tokens[from])) {
@@ -280,9 +281,21 @@ TOraError CreateTable(TConnection& connection, const std::string& text) {
     if (!column.type.nullable)
       constraints.push_back({"", "C", {column.name}, "\"" + column.name + "\" IS NOT NULL"});
     if (type->code == kSqltAfc) pads.push_back(column.name);
-    sqlite_sql += (columns.empty() ? "\"" : ", \"") + column.name + "\" " + type->affinity + rest;
+    column_sql.push_back("\"" + column.name + "\" " + type->affinity + rest);
     columns.push_back(column);
   }
+  // A primary key implies NOT NULL on its columns (ORA-01400), which
+  // SQLite does not enforce for keys other than an INTEGER rowid alias.
+  for (const TPendingConstraint& c : constraints) {
+    if (c.type != "P") continue;
+    for (std::size_t n = 0; n < columns.size(); ++n)
+      if (std::find(c.columns.begin(), c.columns.end(), columns[n].name) != c.columns.end()) {
+        columns[n].type.nullable = false;
+        column_sql[n] += " NOT NULL";
+      }
+  }
+  for (std::size_t n = 0; n < column_sql.size(); ++n)
+    sqlite_sql += (n == 0 ? "" : ", ") + column_sql[n];
   for (const std::string& constraint : table_constraints) sqlite_sql += ", " + constraint;
   sqlite_sql += ")";
 

@@ -212,6 +212,10 @@ void TConnection::Configure(sqlite3* db) {
   // The database lives as long as the test: durability would only cost time.
   sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA case_sensitive_like=ON; PRAGMA foreign_keys=ON",
                nullptr, nullptr, nullptr);
+  // A double-quoted word is a name in Oracle, never a string: SQLite's
+  // fallback to a literal for a name no table has would take what the
+  // server refuses with ORA-00904.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   const int flags = SQLITE_UTF8;
   sqlite3_create_function(db, "STANDIN_USER", 0, flags, this, SqlUser, nullptr, nullptr);
   sqlite3_create_function(db, "STANDIN_SYSDATE", 0, flags, this, SqlSysdate, nullptr, nullptr);
@@ -244,6 +248,8 @@ TOraError TConnection::ErrorOf(sqlite3* db, const std::string& sql) const {
     return OraError(942, "table or view does not exist");
   if (message.rfind("no such column: ", 0) == 0)
     return OraError(904, "\"" + after("no such column: ") + "\": invalid identifier");
+  if (message.rfind("ambiguous column name: ", 0) == 0)
+    return OraError(918, "column ambiguously defined");
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
     return OraError(1, "unique constraint (" + user_ + "." +
                            UniqueConstraintName(message.substr(message.find(": ") + 2)) +

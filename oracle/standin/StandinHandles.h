@@ -236,6 +236,7 @@ struct TStmtHandle : THandle {
   // The row the last change touched last, or a select for update's row
   // fetched last; 0 for none.
   std::int64_t last_rowid = 0;
+  std::string last_rowid_table;  // the table that row belongs to
   // The select list's REF(t) and VALUE(t) columns by position.
   std::vector<std::pair<std::size_t, TColumnType>> object_columns;
   // The rows a select for update chose, in its order, and the table

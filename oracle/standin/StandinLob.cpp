@@ -352,8 +352,8 @@ TOraError TModelServer::Returning(TStmtHandle* stmt, TConnection& connection,
     return sql.returning.size() < sql.returning_into.size() ? OraError(947, "not enough values")
                                                             : OraError(913, "too many values");
   if (!rowid) return NoRule("returning of no row: " + stmt->text);
-  const std::string where =
-      " from " + Quoted(sql.target) + " where rowid = '" + RowidText(RowidParts(rowid)) + "'";
+  const std::string where = " from " + Quoted(sql.target) + " where rowid = '" +
+                            RowidText(RowidParts(rowid, sql.target)) + "'";
   for (std::size_t i = 0; i < sql.returning.size(); ++i) {
     const TBindHandle* bind = stmt->Bind(sql.returning_into[i]);
     if (!bind) return OraError(1008, "not all variables bound");

@@ -108,12 +108,21 @@ TOraError TModelServer::LockSelected(TStmtHandle* stmt, TConnection& connection,
   if (of.empty())
     for (const TFromItem& item : items) choose(&item);
   for (const auto& [qualifier, column] : of) {
+    // The server resolves each column as a select list would: a qualified
+    // one must be a column of the table so named, an unqualified one of
+    // exactly one table.
     const TFromItem* found = nullptr;
-    for (const TFromItem& item : items)
-      if (qualifier.empty() ? !item.table.empty() && connection.ColumnType(item.table, column)
-                            : item.alias == qualifier || item.table == qualifier)
-        found = &item;
-    if (!found) return OraError(904, "\"" + column + "\": invalid identifier");
+    int matches = 0;
+    for (const TFromItem& item : items) {
+      if (!qualifier.empty() && item.alias != qualifier && item.table != qualifier) continue;
+      if (item.table.empty() || !connection.ColumnType(item.table, column)) continue;
+      found = &item;
+      ++matches;
+    }
+    if (matches > 1) return OraError(918, "column ambiguously defined");
+    if (!found)
+      return OraError(904, "\"" + (qualifier.empty() ? "" : qualifier + "\".\"") + column +
+                               "\": invalid identifier");
     choose(found);
   }
 

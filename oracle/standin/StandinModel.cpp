@@ -914,8 +914,10 @@ TOraError TModelServer::Fetch(TStmtHandle* stmt, ub4 nrows, ub4& fetched, bool& 
                                       ? stmt->rule_rows[stmt->rule_next][i]
                                       : TValue{});
     ++fetched;
-    if (stmt->row_count < stmt->selected_rowids.size())
+    if (stmt->row_count < stmt->selected_rowids.size()) {
       stmt->last_rowid = stmt->selected_rowids[stmt->row_count];
+      stmt->last_rowid_table = stmt->selected_table;
+    }
     ++stmt->row_count;
     if (stmt->answered) {
       stmt->has_row = ++stmt->rule_next < stmt->rule_rows.size();
@@ -1086,6 +1088,7 @@ TOraError TModelServer::Run(TStmtHandle* stmt, TConnection& connection, ub4 iter
       stmt->last_rowid = 0;
       stmt->selected_rowids.clear();
       stmt->selected_table.clear();
+      if (TOraError e = CheckSelectNames(connection, stmt->text)) return e;
       if (sql.for_update && !describe_only) {
         if (TOraError e = connection.Begin()) return e;
         if (TOraError e = LockSelected(stmt, connection, sql)) return e;
@@ -1138,7 +1141,10 @@ TOraError TModelServer::Run(TStmtHandle* stmt, TConnection& connection, ub4 iter
           if ((error = WaitForHolders(connection, connection.Blocked()))) break;
         }
         stmt->row_count += static_cast<ub4>(changed);
-        if (changed) stmt->last_rowid = connection.LastRow();
+        if (changed) {
+          stmt->last_rowid = connection.LastRow();
+          stmt->last_rowid_table = sql.target;
+        }
         if (error || sql.returning.empty()) continue;
         if (returns_rows)
           error = AfterChange(stmt, connection, sql, row, changed != 0, returned);

@@ -58,6 +58,11 @@ inline bool IsLobType(ub2 type) {
   return type == kSqltClob || type == kSqltBlob || type == kSqltBfile;
 }
 
+// ORA-00904 for a select-list alias that a query block's WHERE or HAVING
+// names, which SQLite would take and the server does not
+// (StandinNames.cpp).
+TOraError CheckSelectNames(TConnection& connection, const std::string& text);
+
 class TModelServer : public TNotConnectedServer {
  public:
   TModelServer();

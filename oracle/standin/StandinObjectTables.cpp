@@ -353,8 +353,8 @@ TOraError TModelServer::ReadObjectRow(TConnection& connection, const std::string
   if (!SplitReference(reference, row, table) || !object_tables_.count(table))
     return OraError(21700, "object does not exist or is marked for delete");
   connection.Refresh();
-  const std::string sql =
-      "SELECT rowid, * FROM " + Quoted(table) + " WHERE STANDIN_ROWID(rowid) = ?1";
+  const std::string sql = "SELECT rowid, * FROM " + Quoted(table) + " WHERE STANDIN_ROWID(rowid, " +
+                          QuoteLiteral(table) + ") = ?1";
   sqlite3_stmt* query = nullptr;
   if (sqlite3_prepare_v2(connection.Handle(), sql.c_str(), -1, &query, nullptr) != SQLITE_OK)
     return connection.LastError(sql);
@@ -591,6 +591,7 @@ TOraError TModelServer::InsertObjects(TStmtHandle* stmt, TConnection& connection
     if (TOraError e = ChangeRow(connection, sql, values, changed)) return e;
     stmt->row_count += static_cast<ub4>(changed);
     stmt->last_rowid = connection.LastRow();
+    stmt->last_rowid_table = table;
   }
   return {};
 }

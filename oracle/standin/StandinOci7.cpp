@@ -200,7 +200,7 @@ sword TModelServer::Execute7(std::unique_lock<std::recursive_mutex>& lock, Cda_D
                           : RunWaiting(lock, &stmt, connection, count, rowoff, mode, fewer_rows);
   cursor->fc = static_cast<ub1>(stmt.function_code ? stmt.function_code : cursor->fc);
   cursor->rpc = stmt.row_count;
-  if (stmt.last_rowid) WriteAreaRowid(RowidParts(stmt.last_rowid), *cursor);
+  if (stmt.last_rowid) WriteAreaRowid(RowidParts(stmt.last_rowid, stmt.last_rowid_table), *cursor);
   if (!error && fewer_rows) error = OraError(1403, "no data found");
   return AreaResult(cursor, error);
 }

@@ -97,7 +97,7 @@ TOraError TModelServer::ReadReturned(TStmtHandle* stmt, TConnection& connection,
     bool found = false;
     if (TOraError e = Evaluate(stmt, connection,
                                "select " + list + " from \"" + sql.target + "\" where rowid = '" +
-                                   RowidText(RowidParts(rowid)) + "'",
+                                   RowidText(RowidParts(rowid, sql.target)) + "'",
                                values, found))
       return e;
     if (!found || values.size() != sql.returning.size()) return OraError(1403, "no data found");

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace Standin {
@@ -14,17 +15,31 @@ void Put(std::string& text, std::uint64_t value, int digits) {
   for (int i = digits - 1; i >= 0; --i) text += kDigits[(value >> (6 * i)) & 63];
 }
 
-void SqlRowid(sqlite3_context* context, int, sqlite3_value** arguments) {
+void SqlRowid(sqlite3_context* context, int count, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) return sqlite3_result_null(context);
-  const std::string text = RowidText(RowidParts(sqlite3_value_int64(arguments[0])));
+  std::string table;
+  if (count > 1 && sqlite3_value_type(arguments[1]) == SQLITE_TEXT)
+    table = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+  const std::string text = RowidText(RowidParts(sqlite3_value_int64(arguments[0]), table));
   sqlite3_result_text(context, text.c_str(), -1, SQLITE_TRANSIENT);
 }
 
 }  // namespace
 
-TRowidParts RowidParts(std::int64_t rowid) {
-  return {kRowidObject, kRowidFile, static_cast<ub4>(rowid >> 16),
-          static_cast<ub2>(rowid & 0xFFFF)};
+TRowidParts RowidParts(std::int64_t rowid, const std::string& table) {
+  // The object number is drawn from the table's name (upper-cased as the
+  // catalogue holds it): stable across sessions and runs, and apart from
+  // kRowidObject for all but a freak name.
+  ub4 object = kRowidObject;
+  if (!table.empty()) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : table) {
+      hash ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+      hash *= 16777619u;
+    }
+    object = 0x10000 + hash % 0x3F0000;
+  }
+  return {object, kRowidFile, static_cast<ub4>(rowid >> 16), static_cast<ub2>(rowid & 0xFFFF)};
 }
 
 std::string RowidText(const TRowidParts& parts) {
@@ -67,8 +82,9 @@ void WriteAreaRowid(const TRowidParts& parts, cda_def& area) {
 }
 
 void RegisterRowid(sqlite3* db) {
-  sqlite3_create_function(db, "STANDIN_ROWID", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          SqlRowid, nullptr, nullptr);
+  for (const int count : {1, 2})
+    sqlite3_create_function(db, "STANDIN_ROWID", count, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            SqlRowid, nullptr, nullptr);
 }
 
 }  // namespace Standin

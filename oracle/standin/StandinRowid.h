@@ -27,7 +27,10 @@ struct TRowidParts {
 constexpr ub4 kRowidObject = 0x1C2F;
 constexpr ub2 kRowidFile = 4;
 
-TRowidParts RowidParts(std::int64_t rowid);
+// The parts of row `rowid` of `table`: the data object is the table's own,
+// as in Oracle, so that a rowid of one table never names a row of another.
+// Without a table, the object of no table.
+TRowidParts RowidParts(std::int64_t rowid, const std::string& table = std::string());
 // The 18-character extended text.
 std::string RowidText(const TRowidParts& parts);
 // The descriptor's image: 13 bytes (a kind byte, then object, file, block
@@ -38,7 +41,8 @@ void WriteRowidImage(const TRowidParts& parts, bool four_values, void* image);
 // first fields, block and row after them.
 void WriteAreaRowid(const TRowidParts& parts, cda_def& area);
 
-// STANDIN_ROWID(rowid): the text of a row's rowid, for the translated SQL.
+// STANDIN_ROWID(rowid, table): the text of a row's rowid, for the
+// translated SQL (with one argument, of no table).
 void RegisterRowid(sqlite3* db);
 
 }  // namespace Standin

@@ -23,7 +23,8 @@ sword TModelServer::FreeRowidDescriptor(void* descp) {
 sword TModelServer::ReadRowid(const TStmtHandle* stmt, void* descriptor, TErrorHandle* error) {
   if (!rowid_descriptors_.count(descriptor)) return OCI_INVALID_HANDLE;
   if (!stmt->last_rowid) return Fail(error, OraError(1410, "invalid ROWID"));
-  WriteRowidImage(RowidParts(stmt->last_rowid), rowid_four_values_, descriptor);
+  WriteRowidImage(RowidParts(stmt->last_rowid, stmt->last_rowid_table), rowid_four_values_,
+                  descriptor);
   return OCI_SUCCESS;
 }
 

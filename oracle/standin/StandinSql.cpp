@@ -187,6 +187,46 @@ static void ReadReturning(const std::string& text, const std::vector<TToken>& to
     }
 }
 
+namespace {
+
+// The row limit, "[OFFSET m ROW[S]] [FETCH FIRST|NEXT [n] ROW[S] ONLY]",
+// as SQLite's "LIMIT n OFFSET m", emitted in its place. Returns the token
+// after the clauses, or `i` when they are not written so (a bound count,
+// WITH TIES and PERCENT are not modelled and stay as written, for SQLite
+// to refuse).
+template <class Emit>
+std::size_t RowLimit(const std::vector<TToken>& tokens, std::size_t i, Emit emit) {
+  const auto count_at = [&](std::size_t k) {
+    return k < tokens.size() && tokens[k].kind == TToken::TKind::Number;
+  };
+  const auto rows_at = [&](std::size_t k) {
+    return k < tokens.size() && (tokens[k].Is("ROW") || tokens[k].Is("ROWS"));
+  };
+  std::size_t k = i;
+  // No FETCH: every row after the offset (SQLite's -1 would read as a
+  // subtraction to the arithmetic rewrite after this).
+  std::string offset, limit = "9223372036854775807";
+  if (tokens[k].Is("OFFSET")) {
+    if (!count_at(k + 1) || !rows_at(k + 2)) return i;
+    offset = tokens[k + 1].text;
+    k += 3;
+  }
+  if (k < tokens.size() && tokens[k].Is("FETCH")) {
+    if (k + 1 >= tokens.size() || !(tokens[k + 1].Is("FIRST") || tokens[k + 1].Is("NEXT")))
+      return i;
+    std::size_t c = k + 2;
+    limit = "1";
+    if (count_at(c)) limit = tokens[c++].text;
+    if (!rows_at(c) || c + 1 >= tokens.size() || !tokens[c + 1].Is("ONLY")) return i;
+    k = c + 2;
+  }
+  if (k == i) return i;
+  emit("LIMIT " + limit + (offset.empty() ? "" : " OFFSET " + offset), tokens[i].offset);
+  return k;
+}
+
+}  // namespace
+
 TTranslation TranslateSql(const std::string& text, const TSqlContext& context) {
   TTranslation result;
   const std::vector<TToken> tokens = Tokenize(text);
@@ -315,6 +355,12 @@ TTranslation TranslateSql(const std::string& text, const TSqlContext& context) {
           i = tokens.size();
           break;
         }
+        if (result.kind == TStatementKind::Query && !after_dot && !before_dot &&
+            (t.upper == "OFFSET" || t.upper == "FETCH"))
+          if (const std::size_t next = RowLimit(tokens, i, emit); next != i) {
+            i = next - 1;
+            break;
+          }
         if (t.upper == "RETURNING" && result.kind == TStatementKind::Dml) {
           ReadReturning(text, tokens, i + 1, result);
           i = tokens.size();

@@ -84,12 +84,15 @@ class TableListOracle : public SessionWorld {
 TEST_F(TableListOracle, AnItemTakesTheDatasetsFieldsAndRowsAndClosesItAgain) {
   item_->AddFields()->SetText("title, C, 40\nrating, N, 0");
   item_->Open();
-  // The field line keeps "title"; numbers of two digits are small integers
-  // and LONG text is a memo: neither kind has a place in the table.
+  // The field line keeps "title"; every other column of the query has its
+  // field, the LONG text as a memo.
   EXPECT_EQ(Fields(), Def("title", ftString, 40) + "," + Def("rating", ftInteger, 0) + "," +
                           Def("ID", ftInteger, 0) + "," + Def("PRICE", ftFloat, 0) + "," +
-                          Def("ISSUED", ftDateTime, 0) + "," + Def("Action", ftString, 5));
+                          Def("ISSUED", ftDateTime, 0) + "," + Def("SIDE", ftInteger, 0) + "," +
+                          Def("NOTES", ftMemo, 0) + "," + Def("Action", ftString, 5));
   EXPECT_EQ(Column("ID"), "1,2");
+  EXPECT_EQ(Column("SIDE"), "1,2");
+  EXPECT_EQ(Column("NOTES"), "x,y");
   EXPECT_EQ(Column("title"), "Kind of Blue,Giant Steps");
   EXPECT_EQ(Column("PRICE"), "9.5,8.25");
   EXPECT_EQ(Column("Action"), ",");  // copied rows are not marked
@@ -98,7 +101,18 @@ TEST_F(TableListOracle, AnItemTakesTheDatasetsFieldsAndRowsAndClosesItAgain) {
   // Opening again rebuilds the same table from fresh rows.
   item_->Open();
   EXPECT_EQ(Column("ID"), "1,2");
-  EXPECT_EQ(Table()->FieldCount(), 6);
+  EXPECT_EQ(Table()->FieldCount(), 8);
+}
+
+TEST_F(TableListOracle, SmallIntegerColumnsAreKeptToo) {
+  // A session that asks for small integers up to four digits.
+  session_->Preferences()->SetSmallIntPrecision(4);
+  item_->AddFields()->Clear();
+  item_->List()->SetText("select id, side from discs order by id");
+  item_->Open();
+  EXPECT_EQ(Fields(), Def("ID", ftInteger, 0) + "," + Def("SIDE", ftSmallint, 0) + "," +
+                          Def("Action", ftString, 5));
+  EXPECT_EQ(Column("SIDE"), "1,2");
 }
 
 TEST_F(TableListOracle, ADatasetStringFieldGivesItsLength) {

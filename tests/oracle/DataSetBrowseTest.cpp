@@ -49,6 +49,19 @@ TEST_F(DataSetWorld, SetRecNoMovesWithinFetchedRowsOrFetchesWithCountAllRecords)
   EXPECT_EQ(data_set_->RecNo(), 40);
 }
 
+TEST_F(DataSetWorld, SetRecNoZeroGoesToTheStart) {
+  OpenRowsOnDemand();
+  data_set_->MoveBy(2);
+  int scrolled = 0;
+  data_set_->AfterScroll = [&](TDataSet*) { ++scrolled; };
+  data_set_->SetRecNo(0);
+  EXPECT_EQ(scrolled, 1);
+  EXPECT_EQ(data_set_->RecNo(), 1);
+  EXPECT_EQ(Id(), 1);
+  data_set_->Next();
+  EXPECT_EQ(Id(), 2);
+}
+
 TEST_F(DataSetWorld, BookmarksFindTheirRecordsAcrossFetches) {
   OpenRowsOnDemand();
   data_set_->MoveBy(2);

@@ -140,7 +140,8 @@ TEST_F(DataSetWriteWorld, RefreshThroughTheQueryKeepsItsConditionAndDropsItsOrde
   const std::size_t mark = LogSize();
   data_set_->Edit();
   EXPECT_EQ(Field("TENS")->AsInteger(), 50);
-  EXPECT_EQ(Only("select", mark),
+  // (The table is described first, to find a column of its own to lock.)
+  EXPECT_EQ(Only("select rowid", mark),
             std::vector<String>{"select rowid, r.*, grp * 10 tens from rows r\n"
                                 "where (id <= :top)\nand\n(R.rowid = :quelt__rowid)\n"
                                 "for update of R.ID nowait"});

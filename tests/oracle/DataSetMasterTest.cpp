@@ -115,6 +115,26 @@ TEST_F(MasterDetail, ClosingTheMasterEmptiesTheDetailAndReopeningFollowsAgain) {
   EXPECT_EQ(Names(), "Ford");
 }
 
+TEST_F(MasterDetail, ADetailOverACursorStopsReadingItWhenTheMasterCloses) {
+  // The detail's rows come from a cursor its block opens: that cursor, not
+  // the block, is what must stop handing out the old master's rows.
+  const char* block = "begin open :c for select * from emp where deptno = :deptno; end;\n";
+  Rule(block, "cursor C select EMPNO, DEPTNO, ENAME from emp order by EMPNO\n");
+  detail_->SQL()->SetText(block);
+  detail_->DeclareVariable("c", otCursor);
+  detail_->SetQueryAllRecords(false);
+  detail_->SetReadBuffer(1);
+  master_->Open();
+  detail_->Open();
+  ASSERT_NE(detail_->FetchQuery(), nullptr);
+  ASSERT_FALSE(detail_->FetchQuery()->Eof());
+  master_->Close();
+  EXPECT_TRUE(detail_->FetchQuery()->Eof());
+  EXPECT_TRUE(detail_->IsEmpty());
+  detail_->Last();
+  EXPECT_TRUE(detail_->IsEmpty());
+}
+
 TEST_F(MasterDetail, DisabledControlsHoldTheDetailUntilAskedOtherwise) {
   master_->Open();
   detail_->Open();
@@ -212,7 +232,7 @@ TEST_F(MasterDetail, AFieldReadOnlyOfItsOwnStaysSo) {
   master_->Open();
   master_->Close();
   // Persistent fields keep their settings from one open to the next.
-  auto* deptno = new TSmallintField(master_);
+  auto* deptno = new TIntegerField(master_);
   deptno->SetFieldName("DEPTNO");
   deptno->SetReadOnly(true);
   deptno->SetDataSet(master_);
@@ -442,6 +462,50 @@ TEST_F(DesignedMasterDetail, EachRefusalSaysWhyAndLeavesTheLinkAlone) {
             "connected.");
   EXPECT_EQ(detail_->MasterFields(), "DNAME");
   EXPECT_EQ(detail_->DetailFields(), "ENAME");
+}
+
+}  // namespace
+
+namespace {
+
+// Columns a dataset cannot show: each is named to the user and left out,
+// and the dataset opens with the others.
+class UnshownColumns : public DataSetWorld {
+ protected:
+  void SetUp() override {
+    DataSetWorld::SetUp();
+    InitializeModules({ControlsModule()});
+  }
+  void TearDown() override {
+    FinalizeModules();
+    DataSetWorld::TearDown();
+  }
+  TWindowSystem system_;
+};
+
+TEST_F(UnshownColumns, ObjectReferenceAndCursorColumnsAreNamedAndSkipped) {
+  Fixture(
+      "create type ADDRESS_T as object (city varchar2(20), zip number(5));\n"
+      "create table PLACES of address_t;\n"
+      "insert into places (city, zip) values ('Oslo', 150);\n");
+  Rule("^select ZIP, cursor", "columns ZIP 2 22 5 0\ncolumns C 116 0\nrow 1|select 1 from dual\n",
+       true);
+  {
+    TDialogScript script;
+    script.Expect("V: Objects will be supported in version 3.5", mrOk);
+    script.Expect("R: References will be supported in version 3.5", mrOk);
+    Open("select a.zip, value(a) v, ref(a) r from places a");
+    EXPECT_TRUE(data_set_->Active());
+    ASSERT_EQ(data_set_->FieldCount(), 1);
+    EXPECT_EQ(data_set_->Fields(0)->FieldName(), "ZIP");
+    data_set_->Close();
+  }
+  TDialogScript script;
+  script.Expect("C: Sub-queries not supported in dataset, use TOracleQuery instead", mrOk);
+  Open("select ZIP, cursor(select 1 from dual) C from places");
+  EXPECT_TRUE(data_set_->Active());
+  ASSERT_EQ(data_set_->FieldCount(), 1);
+  EXPECT_EQ(data_set_->Fields(0)->FieldName(), "ZIP");
 }
 
 }  // namespace

@@ -106,6 +106,30 @@ TEST_F(DataSetWriteWorld, UniqueFieldsIdentifyTheRowAndFindTheInsertedRowid) {
   EXPECT_EQ(data_set_->CurrentRowId(), Seen("select rowid from rows where id = 77"));
 }
 
+TEST_F(DataSetWriteWorld, TheKeyColumnsAreThoseOfEachOpen) {
+  // A unique field the query lacks is reported when it opens.
+  data_set_->SetUniqueFields("SERIAL");
+  EXPECT_NE(MessageOf([&] { OpenRows(); }), "no error");
+  EXPECT_FALSE(data_set_->Active());
+  data_set_->SetUniqueFields("ID");
+  OpenRows();
+  data_set_->Append();
+  Field("ID")->SetAsInteger(77);
+  data_set_->Post();
+  data_set_->Close();
+  // Another key on the next open finds the inserted row by that key.
+  data_set_->SetUniqueFields("NAME");
+  OpenRows();
+  data_set_->Append();
+  Field("ID")->SetAsInteger(78);
+  Field("NAME")->SetAsString("Fresh");
+  const std::size_t mark = LogSize();
+  data_set_->Post();
+  EXPECT_EQ(Only("select rowid from", mark),
+            std::vector<String>{"select rowid from ROWS where\nNAME = :NAME"});
+  EXPECT_EQ(data_set_->CurrentRowId(), Seen("select rowid from rows where name = 'Fresh'"));
+}
+
 TEST_F(DataSetWriteWorld, ANullKeyFieldIsTestedWithIsNullAndKeepsTheOthersNumber) {
   Fixture("update rows set name = null where id = 2;\n");
   data_set_->SetUniqueFields("NAME;ID");
@@ -181,7 +205,7 @@ TEST_F(DataSetWriteWorld, OnApplyRecordReplacesTheStatements) {
   data_set_->Append();
   Field("ID")->SetAsInteger(9);
   data_set_->Post();
-  EXPECT_EQ(data_set_->CurrentRowId(), "AAAAAAAAAAAAAAAAAA");
+  EXPECT_EQ(data_set_->CurrentRowId(), "AAAAAAAAAAAAAAAAAAXYZ");  // kept whole, as a UROWID
   data_set_->First();
   SetName("Handled");
   data_set_->Delete();

@@ -438,6 +438,8 @@ TEST_F(ProviderWorld, TheDefaultOrderComesFromColumnsOfTheOrderBy) {
       {"select id, name from rows order by 2, 1 desc", "NAME;ID", "ID", ""},
       {"select * from rows order by \"NAME\" for update", "NAME", "", ""},
       {"select * from rows order /* by id */ by grp", "GRP", "", ""},
+      {"select * from rows order by grp desc fetch first 5 rows only", "GRP", "GRP", ""},
+      {"select * from rows order by id offset 2 rows", "ID", "", ""},
       {"select * from rows order by id * 2", nullptr, "", ""},
       {"select * from rows order by nvl(grp, 0), id", nullptr, "", ""},
       {"select * from rows order by grp, lower(name)", nullptr, "", ""},

@@ -33,6 +33,11 @@ TEST(DataSetSql, FindsTheOuterTableAndItsAlias) {
       {"select nvl((select 1 from dual), 0) n from cds c where c.id = 1", "CDS", "C"},
       {"select ')' x from emp e", "EMP", "E"},
       {"begin :c := 1; end;", "", ""},
+      // Without an alias the next word is another table or a join.
+      {"select emp.rowid, emp.*, dept.dname from emp, dept where 1 = 1", "EMP", "EMP"},
+      {"select * from emp join dept on dept.deptno = emp.deptno", "EMP", "EMP"},
+      {"select * from emp left outer join dept using (deptno)", "EMP", "EMP"},
+      {"select * from emp fetch first 5 rows only", "EMP", "EMP"},
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -57,6 +62,12 @@ TEST(DataSetSql, CountStatementKeepsTheConditionAndDropsTheOrder) {
                            "where name = 'Order Form' order by 1"),
             "select count(*) from (\nselect (select max(x) from t where y = 1) m from t1\n"
             "WHERE name = 'Order Form')");
+  // A row limit decides which rows there are: it stays with its order.
+  EXPECT_EQ(
+      CountStatement("select * from emp order by sal desc fetch first 3 rows only"),
+      "select count(*) from (\nselect * from emp order by sal desc fetch first 3 rows only\n)");
+  EXPECT_EQ(CountStatement("select * from emp where x = 1 offset 2 rows for update"),
+            "select count(*) from (\nselect * from emp where x = 1 offset 2 rows\n)");
 }
 
 TEST(DataSetSql, ConstraintNameIsThePartAfterThePointInBrackets) {
@@ -105,6 +116,22 @@ TEST(DataSetSql, SelectSplitsWhereConditionsGo) {
        "order by 1"},
       {"select * from emp where job <> 'GROUP' -- group by\n", "select * from emp",
        "job <> 'GROUP'", "where", ""},
+      // A WHERE clause goes before the hierarchy, which the server takes
+      // only after it; HAVING comes after both.
+      {"select * from emp start with mgr is null connect by prior empno = mgr", "select * from emp",
+       "", "where", "start with mgr is null connect by prior empno = mgr"},
+      {"select * from emp where sal > 1 connect by prior empno = mgr order by 1",
+       "select * from emp", "sal > 1", "where", "connect by prior empno = mgr order by 1"},
+      {"select deptno, count(*) from emp connect by prior empno = mgr group by deptno",
+       "select deptno, count(*) from emp connect by prior empno = mgr group by deptno", "",
+       "having", ""},
+      // The row limit ends the clause like ORDER BY.
+      {"select * from emp where sal > 1 fetch first 5 rows only", "select * from emp", "sal > 1",
+       "where", "fetch first 5 rows only"},
+      {"select * from emp offset 10 rows fetch next 5 rows only", "select * from emp", "", "where",
+       "offset 10 rows fetch next 5 rows only"},
+      {"select fetch, offset from t where offset > 1", "select fetch, offset from t", "offset > 1",
+       "where", ""},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.sql);

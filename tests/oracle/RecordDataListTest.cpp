@@ -1,6 +1,8 @@
 // tests/oracle/RecordDataListTest.cpp
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "RecordStoreTestSupport.h"
 
 namespace {
@@ -162,10 +164,21 @@ TEST_F(RecordDataListTest, ManyRecordsInAFilteredViewTakeFewBlocks) {
   EXPECT_EQ(3 * 20000 + 1, IdAt(20000));
 }
 
-TEST_F(RecordDataListTest, RowIdKeepsEighteenCharacters) {
+TEST_F(RecordDataListTest, RowIdIsKeptWholeEvenBeyondTheSlot) {
   Append(1);
-  OracleRecord::SetRowId(list_.Records(0), "AAAAB0AABAAAAOhAAAXYZ");
+  Append(2);
+  OracleRecord::SetRowId(list_.Records(0), "AAAAB0AABAAAAOhAAA");
   EXPECT_EQ("AAAAB0AABAAAAOhAAA", OracleRecord::RowId(list_.Records(0)));
+  // A logical rowid, longer than the slot, and a record copied byte for
+  // byte still names it.
+  const String logical = "*BAMAAJQCwQL+AAAAAAAAAAAAAAAAAXYZ";
+  OracleRecord::SetRowId(list_.Records(0), logical);
+  EXPECT_EQ(logical, OracleRecord::RowId(list_.Records(0)));
+  std::memcpy(list_.Records(1), list_.Records(0), std::size_t(OracleRecord::HeaderSize));
+  EXPECT_EQ(logical, OracleRecord::RowId(list_.Records(1)));
+  OracleRecord::SetRowId(list_.Records(0), logical + "2");
+  EXPECT_EQ(logical + "2", OracleRecord::RowId(list_.Records(0)));
+  EXPECT_EQ(logical, OracleRecord::RowId(list_.Records(1)));
   OracleRecord::SetRowId(list_.Records(0), "");
   EXPECT_EQ("", OracleRecord::RowId(list_.Records(0)));
 }

@@ -43,6 +43,23 @@ class Rowids : public StandinWorld {
   static TModelServer& Model() { return dynamic_cast<TModelServer&>(StandinServer()); }
 };
 
+TEST_F(Rowids, ARowidNamesARowOfItsOwnTableOnly) {
+  Fixture(
+      "create table SHELF (ID number(9), NAME varchar2(10));\n"
+      "insert into SHELF values (1, 'Top');\n");
+  // The first row of each table: the same place in SQLite, other objects.
+  const std::string cd = scott.Rows("select rowid from CD where ID = 1").at(0).at(0);
+  const std::string shelf = scott.Rows("select s.rowid from SHELF s").at(0).at(0);
+  EXPECT_NE(cd, shelf);
+  EXPECT_EQ(cd.substr(6), shelf.substr(6));
+  // Another table's rowid finds no row, in a join or a sub-query alike.
+  EXPECT_EQ(scott.Rows("select count(*) from SHELF where rowid = '" + cd + "'"), (TRows{{"0"}}));
+  EXPECT_EQ(scott.Rows("select c.ID from CD c, SHELF s where s.rowid = '" + cd + "'"), TRows{});
+  EXPECT_EQ(scott.Rows("select NAME from SHELF where rowid in (select rowid from CD)"), TRows{});
+  EXPECT_EQ(scott.Rows("select c.TITLE, s.NAME from SHELF s, CD c where c.rowid = '" + cd + "'"),
+            (TRows{{"Blue", "Top"}}));
+}
+
 TEST_F(Rowids, TheTextOfARowLeadsBackToItInQueriesAndChanges) {
   const TRows rows = scott.Rows("select c.rowid, ID from CD c order by ID");
   ASSERT_EQ(rows.size(), 2u);

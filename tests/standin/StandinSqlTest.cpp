@@ -23,6 +23,12 @@ TEST(SqlTranslation, RewritesTheFormsSQLiteLacks) {
       {"select S.currval from dual", "select STANDIN_CURRVAL('S') from dual"},
       {"update CD set T = :t where ID = :Id", "update CD set T = :T where ID = :ID"},
       {"select 'it''s' from dual -- note", "select 'it''s' from dual"},
+      {"select * from CD order by ID fetch first 5 rows only",
+       "select * from CD order by ID NULLS LAST LIMIT 5"},
+      {"select * from CD offset 2 rows fetch next 1 row only", "select * from CD LIMIT 1 OFFSET 2"},
+      {"select * from CD offset 2 rows", "select * from CD LIMIT 9223372036854775807 OFFSET 2"},
+      {"select * from (select * from CD fetch first row only) c",
+       "select * from ( select * from CD LIMIT 1 ) c"},
   };
   for (const TCase& c : cases) EXPECT_EQ(TranslateSql(c.oracle, context).sql, c.sqlite) << c.oracle;
 }
