@@ -519,21 +519,25 @@ void TSdlDisplay::Update() {
       s.zoomed = zoomed;
     }
     const RECT now = ShownRect(h, s.decorated);
+    const int w = std::max<int>(1, now.right - now.left),
+              hh = std::max<int>(1, now.bottom - now.top);
     if (!SameRect(now, s.rect)) {
-      const int w = std::max<int>(1, now.right - now.left),
-                hh = std::max<int>(1, now.bottom - now.top);
       const int oldW = s.rect.right - s.rect.left, oldH = s.rect.bottom - s.rect.top;
       s.rect = now;
       SDL_SetWindowPosition(s.window, now.left * scale_, now.top * scale_);
-      if (w != oldW || hh != oldH) {
-        SDL_SetWindowSize(s.window, w * scale_, hh * scale_);
-        if (s.renderer) {
-          SDL_DestroyTexture(s.texture);
-          s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, w, hh);
-        }
-        s.damage = TRect{0, 0, w, hh};
-      }
+      if (w != oldW || hh != oldH) SDL_SetWindowSize(s.window, w * scale_, hh * scale_);
+    }
+    // The picture has the size the model laid the window out at, whoever
+    // sized it: a size the desktop gave (and s.rect already holds) needs a
+    // new picture just as one the program set does, or the old one would be
+    // shown cut off or stretched.
+    int tw = 0, th = 0;
+    if (s.texture) SDL_QueryTexture(s.texture, nullptr, nullptr, &tw, &th);
+    if (s.renderer && (tw != w || th != hh)) {
+      SDL_DestroyTexture(s.texture);
+      s.texture =
+          SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, hh);
+      s.damage = TRect{0, 0, w, hh};
     }
     Present(h, s);
   }
@@ -686,6 +690,7 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
   TShown& s = shown_[h];
   switch (e.window.event) {
     case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       if (IsIconic(h)) return;
       int x = 0, y = 0, w = 0, hh = 0;

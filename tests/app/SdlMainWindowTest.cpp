@@ -31,12 +31,14 @@
 #include "platform/controls/ListView.h"
 #include "platform/controls/PageControl.h"
 #include "platform/controls/Panel.h"
+#include "platform/controls/StatusBar.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlDisplay.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/win/Drives.h"
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Png.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
@@ -380,6 +382,47 @@ TEST_F(SdlMainWindowTest, AQuitRequestClosesTheMainWindowWhenHiddenOrMinimised) 
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
+}
+
+// The desktop sizes the window (the user drags its edge, or a window
+// manager places it): the form lays its controls out again for the new
+// size, smaller and back, as the model's own sizing does.
+TEST_F(SdlMainWindowTest, SizingTheDesktopWindowLaysTheFormOutAgain) {
+  Start();
+  if (HasFatalFailure()) return;
+  SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+  auto expectLaidOutFor = [&](int w, int h) {
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(shown, &sw, &sh);
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    EXPECT_EQ(window_->ClientWidth(), w);
+    EXPECT_EQ(window_->ClientHeight(), h);
+    const RECT bar = window_->StatusBar->BoundsRect();
+    EXPECT_EQ(bar.bottom, h) << "the status bar stays at the bottom";
+    EXPECT_EQ(bar.right - bar.left, w);
+    const TSurface pixels = display_->Screenshot(window_->WindowHandle());
+    ASSERT_EQ(pixels.Width(), w);
+    ASSERT_EQ(pixels.Height(), h);
+    // What the screen shows is the form as laid out, pixel for pixel: not
+    // the old picture cut off or stretched.
+    const TSurface drawn = CaptureWindow(window_->WindowHandle());
+    ASSERT_EQ(drawn.Width(), w);
+    ASSERT_EQ(drawn.Height(), h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((pixels.Pixel(x, y) & 0xFFFFFF) != (drawn.Pixel(x, y) & 0xFFFFFF)) ++differing;
+    EXPECT_EQ(differing, 0);
+  };
+  int w0 = 0, h0 = 0;
+  SDL_GetWindowSize(shown, &w0, &h0);
+  SDL_SetWindowSize(shown, 640, 480);
+  Settle();
+  expectLaidOutFor(640, 480);
+  SDL_SetWindowSize(shown, w0, h0);
+  Settle();
+  expectLaidOutFor(w0, h0);
 }
 
 }  // namespace
