@@ -425,4 +425,47 @@ TEST_F(SdlMainWindowTest, SizingTheDesktopWindowLaysTheFormOutAgain) {
   expectLaidOutFor(w0, h0);
 }
 
+// The window as a user sees it on the common screens (the tests run on each
+// through their own X server: 1024 x 768, 1280 x 800, 1920 x 1080):
+// maximised to the whole screen, then shrunk by the desktop to 640 x 480.
+// Nothing may be cut off or stretched, the status bar stays at the bottom.
+TEST_F(SdlMainWindowTest, TheWindowMaximisedAndShrunkOnThisScreen) {
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  const std::string size = std::to_string(screen.w) + "x" + std::to_string(screen.h);
+  const std::string maximised = "sdl-" + size + "-maximised.png";
+  const char* update = std::getenv("ZORVET_UPDATE_REFERENCES");
+  if (!std::filesystem::exists(std::string(ZORVET_SOURCE_DIR) + "/tests/app/reference/" +
+                               maximised) &&
+      !(update && *update == '1'))
+    GTEST_SKIP() << "no reference pictures for a screen of " << size;
+  StartAndScanHoliday();
+  if (HasFatalFailure() || IsSkipped()) return;
+  SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+
+  window_->SetWindowState(wsMaximized);
+  Settle();
+  // The desktop window shows the client area: the screen's width, and its
+  // height less the caption the model keeps above it.
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(shown, &x, &y);
+  SDL_GetWindowSize(shown, &w, &h);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(w, screen.w);
+  EXPECT_EQ(y + h, screen.h);
+  EXPECT_GT(h, screen.h - 40);
+  EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, h);
+  ExpectScreenLike(maximised);
+
+  window_->SetWindowState(wsNormal);
+  Settle();
+  SDL_SetWindowSize(shown, 640, 480);
+  Settle();
+  SDL_GetWindowSize(shown, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, 480);
+  ExpectScreenLike("sdl-shrunk-640x480.png");
+}
+
 }  // namespace
