@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlKeys.h"
+#include "platform/display/SdlScale.h"
 #include "platform/display/SdlX11.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -40,13 +42,20 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 int ScaleFromScreen() {
-  if (const char* s = std::getenv("ZORVET_SCALE")) {
-    const int v = std::atoi(s);
-    if (v >= 1 && v <= 8) return v;
-  }
+  TDesktopScale desktop;
+  if (const char* s = std::getenv("ZORVET_SCALE")) desktop.zorvetScale = s;
+  if (const char* s = std::getenv("GDK_SCALE")) desktop.gdkScale = s;
+  const std::string resources = sdl_x11::ResourceDatabase();
+  desktop.resources = resources;
   float dpi = 0;
-  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 || dpi < 96) return 1;
-  return std::clamp(static_cast<int>(dpi / 96), 1, 4);
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0) desktop.screenDpi = dpi;
+  // The room the windows have: the work area where the desktop tells it.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 || SDL_GetDisplayBounds(0, &usable) == 0) {
+    desktop.screenWidth = usable.w;
+    desktop.screenHeight = usable.h;
+  }
+  return ChooseScale(desktop);
 }
 
 // The desktop's cursor standing for a system cursor of the model.
