@@ -430,6 +430,24 @@ void TSdlDisplay::Show(HWND hwnd) {
   }
   s.damage = TRect{0, 0, w, h};
   SDL_ShowWindow(s.window);
+  if (s.decorated && SdlWindowManagerRuns(s.window)) PlaceInFrame(s);
+}
+
+void TSdlDisplay::PlaceInFrame(TShown& s) {
+  // A window manager takes the position a new window asks for as its
+  // frame's, so the client area lands lower and further right by the
+  // caption and border: the program would read that back, save it, and
+  // start one frame lower every time. Once the frame is known (the manager
+  // tells it shortly after mapping), the client area is put where the model
+  // has it; SDL moves the frame accordingly.
+  int top = 0, left = 0;
+  for (int i = 0; i < 50; ++i) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(s.window, &top, &left, nullptr, nullptr) == 0 && (top || left))
+      break;
+    SDL_Delay(4);
+  }
+  SDL_SetWindowPosition(s.window, s.rect.left * scale_, s.rect.top * scale_);
 }
 
 void TSdlDisplay::Hide(HWND hwnd) {

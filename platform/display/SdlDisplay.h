@@ -135,6 +135,9 @@ class TSdlDisplay : public TDisplay {
   // One of the desktop's windows shown (nullptr when none), for reaching
   // SDL's connection to the desktop.
   SDL_Window* AnyWindow() const;
+  // Puts a just-shown window's client area where the model has it, once a
+  // window manager has framed it.
+  void PlaceInFrame(TShown& s);
   // Every top-level window of the model, shown or not, topmost first.
   static std::vector<HWND> TopLevelWindows();
   // The screen rectangle a window's desktop window shows.

@@ -6,7 +6,11 @@
 // list, the scan button pressed), and what reaches the screen compared with
 // a reference picture. Without a display every test skips.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <utime.h>
 
 #include <csignal>
@@ -36,6 +40,7 @@
 #include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlDisplay.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/Drives.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -466,6 +471,61 @@ TEST_F(SdlMainWindowTest, TheWindowMaximisedAndShrunkOnThisScreen) {
   EXPECT_EQ(h, 480);
   EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, 480);
   ExpectScreenLike("sdl-shrunk-640x480.png");
+}
+
+// A window manager frames the window: what the program saves is where the
+// window was, and where it shows the window the next time is that same
+// place, not moved by the frame's width and caption on every start.
+TEST_F(SdlMainWindowTest, UnderAWindowManagerTheWindowComesBackWhereItWas) {
+  // The window manager most often at hand on a bare X server, started on
+  // the test's own screen for this test alone.
+  char* const argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t wm = -1;
+  const int spawned = posix_spawnp(&wm, "openbox", &quiet, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) GTEST_SKIP() << "no openbox to frame the window";
+  TScopeExit stopWm([wm] {
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+  });
+  SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 10, 10, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(probe, nullptr);
+  bool managed = false;
+  for (int i = 0; i < 100 && !(managed = SdlWindowManagerRuns(probe)); ++i) {
+    if (waitpid(wm, nullptr, WNOHANG) == wm) break;
+    SDL_Delay(50);
+  }
+  SDL_DestroyWindow(probe);
+  if (!managed) GTEST_SKIP() << "openbox did not take the screen";
+
+  TIniFile ini("tests_app_sdl.INI");
+  ini.WriteString("TMnFrm", "ShowCmd", "1");
+  ini.WriteString("TMnFrm", "PixelsPerInch", "96");
+  ini.WriteString("TMnFrm", "NormPos", "100,100,700,592");
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    program_ = std::make_unique<TZorvetProgram>(RunFolder());
+    ASSERT_TRUE(program_->Start());
+    window_ = program_->MainForm();
+    window_->Show();
+    Settle();
+    RECT r;
+    GetWindowRect(window_->WindowHandle(), &r);
+    EXPECT_EQ(r, (RECT{100, 100, 700, 592}));
+    // The desktop shows the client area where the model has it.
+    POINT client{0, 0};
+    ClientToScreen(window_->WindowHandle(), &client);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(display_->WindowOf(window_->WindowHandle()), &x, &y);
+    EXPECT_EQ(x, client.x);
+    EXPECT_EQ(y, client.y);
+    program_.reset();
+    Settle();
+  }
 }
 
 }  // namespace
