@@ -523,6 +523,17 @@ TEST_F(SdlMainWindowTest, UnderAWindowManagerTheWindowComesBackWhereItWas) {
     SDL_GetWindowPosition(display_->WindowOf(window_->WindowHandle()), &x, &y);
     EXPECT_EQ(x, client.x);
     EXPECT_EQ(y, client.y);
+    if (start == 1) {
+      // Sized through the manager, the form is laid out again too.
+      SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+      SDL_SetWindowSize(shown, 640, 480);
+      Settle();
+      EXPECT_EQ(window_->ClientHeight(), 480);
+      EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, 480);
+      SDL_SetWindowSize(shown, 592, 465);
+      Settle();
+      EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, window_->ClientHeight());
+    }
     program_.reset();
     Settle();
   }
