@@ -24,7 +24,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format ccache
   xorriso udftools
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libpng-dev
-  libsdl2-dev libx11-dev xvfb xauth
+  libsdl2-dev libx11-dev xvfb xauth openbox
   libglib2.0-dev shared-mime-info adwaita-icon-theme
   desktop-file-utils
   xdotool x11-apps sqlite3 linux-perf

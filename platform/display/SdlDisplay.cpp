@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlKeys.h"
+#include "platform/display/SdlScale.h"
 #include "platform/display/SdlX11.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -40,13 +42,20 @@ bool SameRect(const RECT& a, const RECT& b) {
 }
 
 int ScaleFromScreen() {
-  if (const char* s = std::getenv("ZORVET_SCALE")) {
-    const int v = std::atoi(s);
-    if (v >= 1 && v <= 8) return v;
-  }
+  TDesktopScale desktop;
+  if (const char* s = std::getenv("ZORVET_SCALE")) desktop.zorvetScale = s;
+  if (const char* s = std::getenv("GDK_SCALE")) desktop.gdkScale = s;
+  const std::string resources = sdl_x11::ResourceDatabase();
+  desktop.resources = resources;
   float dpi = 0;
-  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0 || dpi < 96) return 1;
-  return std::clamp(static_cast<int>(dpi / 96), 1, 4);
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0) desktop.screenDpi = dpi;
+  // The room the windows have: the work area where the desktop tells it.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 || SDL_GetDisplayBounds(0, &usable) == 0) {
+    desktop.screenWidth = usable.w;
+    desktop.screenHeight = usable.h;
+  }
+  return ChooseScale(desktop);
 }
 
 // The desktop's cursor standing for a system cursor of the model.
@@ -424,6 +433,24 @@ void TSdlDisplay::Show(HWND hwnd) {
   }
   s.damage = TRect{0, 0, w, h};
   SDL_ShowWindow(s.window);
+  if (s.decorated && SdlWindowManagerRuns(s.window)) PlaceInFrame(s);
+}
+
+void TSdlDisplay::PlaceInFrame(TShown& s) {
+  // A window manager takes the position a new window asks for as its
+  // frame's, so the client area lands lower and further right by the
+  // caption and border: the program would read that back, save it, and
+  // start one frame lower every time. Once the frame is known (the manager
+  // tells it shortly after mapping), the client area is put where the model
+  // has it; SDL moves the frame accordingly.
+  int top = 0, left = 0;
+  for (int i = 0; i < 50; ++i) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(s.window, &top, &left, nullptr, nullptr) == 0 && (top || left))
+      break;
+    SDL_Delay(4);
+  }
+  SDL_SetWindowPosition(s.window, s.rect.left * scale_, s.rect.top * scale_);
 }
 
 void TSdlDisplay::Hide(HWND hwnd) {
@@ -554,21 +581,25 @@ void TSdlDisplay::Update() {
       s.zoomed = zoomed;
     }
     const RECT now = ShownRect(h, s.decorated);
+    const int w = std::max<int>(1, now.right - now.left),
+              hh = std::max<int>(1, now.bottom - now.top);
     if (!SameRect(now, s.rect)) {
-      const int w = std::max<int>(1, now.right - now.left),
-                hh = std::max<int>(1, now.bottom - now.top);
       const int oldW = s.rect.right - s.rect.left, oldH = s.rect.bottom - s.rect.top;
       s.rect = now;
       SDL_SetWindowPosition(s.window, now.left * scale_, now.top * scale_);
-      if (w != oldW || hh != oldH) {
-        SDL_SetWindowSize(s.window, w * scale_, hh * scale_);
-        if (s.renderer) {
-          SDL_DestroyTexture(s.texture);
-          s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, w, hh);
-        }
-        s.damage = TRect{0, 0, w, hh};
-      }
+      if (w != oldW || hh != oldH) SDL_SetWindowSize(s.window, w * scale_, hh * scale_);
+    }
+    // The picture has the size the model laid the window out at, whoever
+    // sized it: a size the desktop gave (and s.rect already holds) needs a
+    // new picture just as one the program set does, or the old one would be
+    // shown cut off or stretched.
+    int tw = 0, th = 0;
+    if (s.texture) SDL_QueryTexture(s.texture, nullptr, nullptr, &tw, &th);
+    if (s.renderer && (tw != w || th != hh)) {
+      SDL_DestroyTexture(s.texture);
+      s.texture =
+          SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, hh);
+      s.damage = TRect{0, 0, w, hh};
     }
     Present(h, s);
   }
@@ -722,6 +753,7 @@ void TSdlDisplay::Handle(const SDL_Event& e) {
   TShown& s = shown_[h];
   switch (e.window.event) {
     case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       if (IsIconic(h)) return;
       int x = 0, y = 0, w = 0, hh = 0;

@@ -37,7 +37,8 @@
 //
 // A high-DPI screen scales every window by a whole factor (nearest pixel),
 // so drawing stays crisp and pixel-exact: `ZORVET_SCALE` chooses it, else
-// the screen's dots per inch divided by 96.
+// the desktop's `GDK_SCALE` or Xft.dpi, lowered when the screen could not
+// hold the program's window at it (SdlScale.h).
 //
 // Threads: made, used and freed on the GUI thread; other threads may post
 // messages (the wait wakes up).
@@ -66,7 +67,7 @@ class TSdlDisplay : public TDisplay {
   // Opens SDL's video and makes the window system on SDL's clock.
   // Raises EInvalidOperation when there is no display to open.
   // REQUIRES: no window system exists.
-  explicit TSdlDisplay(int scale = 0);  // 0: from ZORVET_SCALE or the screen
+  explicit TSdlDisplay(int scale = 0);  // 0: as the desktop asks (SdlScale.h)
   ~TSdlDisplay() override;
   TSdlDisplay(const TSdlDisplay&) = delete;
   TSdlDisplay& operator=(const TSdlDisplay&) = delete;
@@ -135,6 +136,9 @@ class TSdlDisplay : public TDisplay {
   // One of the desktop's windows shown (nullptr when none), for reaching
   // SDL's connection to the desktop.
   SDL_Window* AnyWindow() const;
+  // Puts a just-shown window's client area where the model has it, once a
+  // window manager has framed it.
+  void PlaceInFrame(TShown& s);
   // Every top-level window of the model, shown or not, topmost first.
   static std::vector<HWND> TopLevelWindows();
   // For a form shown modally, which has no owner in the model: the form

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace sdl_x11 {
@@ -87,6 +88,19 @@ bool WaitForInput(SDL_Window* window, int wakeFd, int timeoutMs) {
   // A signal (SIGTERM: SDL turns it into its quit event) ends the wait too.
   poll(watched, wakeFd >= 0 ? 2 : 1, timeoutMs);
   return true;
+}
+
+std::string ResourceDatabase() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return {};
+  // A short connection of its own: SDL's is reached only through a window,
+  // and the scale is chosen before the first one is made.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  const char* text = XResourceManagerString(display);
+  std::string resources = text ? text : "";
+  XCloseDisplay(display);
+  return resources;
 }
 
 }  // namespace sdl_x11

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 struct SDL_Window;
 
@@ -38,5 +39,9 @@ long PassedErrors();
 // not on X11: the caller waits through SDL then.
 // REQUIRES: everything Xlib had queued handed to SDL (SDL_PumpEvents).
 bool WaitForInput(SDL_Window* window, int wakeFd, int timeoutMs);
+
+// The X server's resource database (what xrdb loaded: the desktop's
+// Xft.dpi among others) when SDL's video runs on X11; empty otherwise.
+std::string ResourceDatabase();
 
 }  // namespace sdl_x11

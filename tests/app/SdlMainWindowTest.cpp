@@ -6,7 +6,11 @@
 // list, the scan button pressed), and what reaches the screen compared with
 // a reference picture. Without a display every test skips.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <utime.h>
 
 #include <csignal>
@@ -31,12 +35,15 @@
 #include "platform/controls/ListView.h"
 #include "platform/controls/PageControl.h"
 #include "platform/controls/Panel.h"
+#include "platform/controls/StatusBar.h"
 #include "platform/controls/ToolBar.h"
 #include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlDisplay.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/Drives.h"
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Png.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
@@ -379,6 +386,156 @@ TEST_F(SdlMainWindowTest, AQuitRequestClosesTheMainWindowWhenHiddenOrMinimised) 
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
+  }
+}
+
+// The desktop sizes the window (the user drags its edge, or a window
+// manager places it): the form lays its controls out again for the new
+// size, smaller and back, as the model's own sizing does.
+TEST_F(SdlMainWindowTest, SizingTheDesktopWindowLaysTheFormOutAgain) {
+  Start();
+  if (HasFatalFailure()) return;
+  SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+  auto expectLaidOutFor = [&](int w, int h) {
+    int sw = 0, sh = 0;
+    SDL_GetWindowSize(shown, &sw, &sh);
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    EXPECT_EQ(window_->ClientWidth(), w);
+    EXPECT_EQ(window_->ClientHeight(), h);
+    const RECT bar = window_->StatusBar->BoundsRect();
+    EXPECT_EQ(bar.bottom, h) << "the status bar stays at the bottom";
+    EXPECT_EQ(bar.right - bar.left, w);
+    const TSurface pixels = display_->Screenshot(window_->WindowHandle());
+    ASSERT_EQ(pixels.Width(), w);
+    ASSERT_EQ(pixels.Height(), h);
+    // What the screen shows is the form as laid out, pixel for pixel: not
+    // the old picture cut off or stretched.
+    const TSurface drawn = CaptureWindow(window_->WindowHandle());
+    ASSERT_EQ(drawn.Width(), w);
+    ASSERT_EQ(drawn.Height(), h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((pixels.Pixel(x, y) & 0xFFFFFF) != (drawn.Pixel(x, y) & 0xFFFFFF)) ++differing;
+    EXPECT_EQ(differing, 0);
+  };
+  int w0 = 0, h0 = 0;
+  SDL_GetWindowSize(shown, &w0, &h0);
+  SDL_SetWindowSize(shown, 640, 480);
+  Settle();
+  expectLaidOutFor(640, 480);
+  SDL_SetWindowSize(shown, w0, h0);
+  Settle();
+  expectLaidOutFor(w0, h0);
+}
+
+// The window as a user sees it on the common screens (the tests run on each
+// through their own X server: 1024 x 768, 1280 x 800, 1920 x 1080):
+// maximised to the whole screen, then shrunk by the desktop to 640 x 480.
+// Nothing may be cut off or stretched, the status bar stays at the bottom.
+TEST_F(SdlMainWindowTest, TheWindowMaximisedAndShrunkOnThisScreen) {
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+  const std::string size = std::to_string(screen.w) + "x" + std::to_string(screen.h);
+  const std::string maximised = "sdl-" + size + "-maximised.png";
+  const char* update = std::getenv("ZORVET_UPDATE_REFERENCES");
+  if (!std::filesystem::exists(std::string(ZORVET_SOURCE_DIR) + "/tests/app/reference/" +
+                               maximised) &&
+      !(update && *update == '1'))
+    GTEST_SKIP() << "no reference pictures for a screen of " << size;
+  StartAndScanHoliday();
+  if (HasFatalFailure() || IsSkipped()) return;
+  SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+
+  window_->SetWindowState(wsMaximized);
+  Settle();
+  // The desktop window shows the client area: the screen's width, and its
+  // height less the caption the model keeps above it.
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(shown, &x, &y);
+  SDL_GetWindowSize(shown, &w, &h);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(w, screen.w);
+  EXPECT_EQ(y + h, screen.h);
+  EXPECT_GT(h, screen.h - 40);
+  EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, h);
+  ExpectScreenLike(maximised);
+
+  window_->SetWindowState(wsNormal);
+  Settle();
+  SDL_SetWindowSize(shown, 640, 480);
+  Settle();
+  SDL_GetWindowSize(shown, &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, 480);
+  ExpectScreenLike("sdl-shrunk-640x480.png");
+}
+
+// A window manager frames the window: what the program saves is where the
+// window was, and where it shows the window the next time is that same
+// place, not moved by the frame's width and caption on every start.
+TEST_F(SdlMainWindowTest, UnderAWindowManagerTheWindowComesBackWhereItWas) {
+  // The window manager most often at hand on a bare X server, started on
+  // the test's own screen for this test alone.
+  char* const argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t wm = -1;
+  const int spawned = posix_spawnp(&wm, "openbox", &quiet, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) GTEST_SKIP() << "no openbox to frame the window";
+  TScopeExit stopWm([wm] {
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+  });
+  SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 10, 10, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(probe, nullptr);
+  bool managed = false;
+  for (int i = 0; i < 100 && !(managed = SdlWindowManagerRuns(probe)); ++i) {
+    if (waitpid(wm, nullptr, WNOHANG) == wm) break;
+    SDL_Delay(50);
+  }
+  SDL_DestroyWindow(probe);
+  if (!managed) GTEST_SKIP() << "openbox did not take the screen";
+
+  TIniFile ini("tests_app_sdl.INI");
+  ini.WriteString("TMnFrm", "ShowCmd", "1");
+  ini.WriteString("TMnFrm", "PixelsPerInch", "96");
+  ini.WriteString("TMnFrm", "NormPos", "100,100,700,592");
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    program_ = std::make_unique<TZorvetProgram>(RunFolder());
+    ASSERT_TRUE(program_->Start());
+    window_ = program_->MainForm();
+    window_->Show();
+    Settle();
+    RECT r;
+    GetWindowRect(window_->WindowHandle(), &r);
+    EXPECT_EQ(r, (RECT{100, 100, 700, 592}));
+    // The desktop shows the client area where the model has it.
+    POINT client{0, 0};
+    ClientToScreen(window_->WindowHandle(), &client);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(display_->WindowOf(window_->WindowHandle()), &x, &y);
+    EXPECT_EQ(x, client.x);
+    EXPECT_EQ(y, client.y);
+    if (start == 1) {
+      // Sized through the manager, the form is laid out again too.
+      SDL_Window* shown = display_->WindowOf(window_->WindowHandle());
+      SDL_SetWindowSize(shown, 640, 480);
+      Settle();
+      EXPECT_EQ(window_->ClientHeight(), 480);
+      EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, 480);
+      SDL_SetWindowSize(shown, 592, 465);
+      Settle();
+      EXPECT_EQ(window_->StatusBar->BoundsRect().bottom, window_->ClientHeight());
+    }
+    program_.reset();
+    Settle();
   }
 }
 
