@@ -650,6 +650,8 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // the store's lock.
   bool ReadFieldData(const TvomRecord* record, TField* field, void* buffer);
   bool ReadFieldText(const TvomRecord* record, TField* field, String& value);
+  // ReadFieldText's part for a field held in a buffer of its own.
+  bool ReadIndirectText(const TvomRecord* record, TField* field, String& value);
   // Tells the walk in progress, while it counts reads, that its reader read
   // `bytes` bytes of `field` (its null flag `at` included) in `record`.
   void NoteWalkRead(const TvomRecord* record, const TField* field, const Byte* at, Integer bytes) {

@@ -126,7 +126,16 @@ void TvomCommon::ClearRecord(TvomRecord* record) const {
 
 void TvomCommon::FreeIndirectBuffers(TvomRecord* record) const {
   if (record == nullptr || record->Data == nullptr) return;
-  if (!indirect_offsets_.empty()) UnshareRecord(record);
+  // A shared data area's buffers stay with the records still sharing it:
+  // this one takes a copy of the area without them and forgets them.
+  if (!indirect_offsets_.empty() && SharesData(record)) {
+    const_cast<TvomCommon*>(this)->MoveDataApart(record, false);
+    for (Integer offset : indirect_offsets_) {
+      record->Data[offset] = 0;
+      SetIndirectBuffer(record->Data + offset, nullptr);
+    }
+    return;
+  }
   for (Integer offset : indirect_offsets_) {
     Byte* entry = record->Data + offset;
     FreeLengthBuffer(IndirectBuffer(entry));
@@ -139,8 +148,7 @@ void TvomCommon::FreeRecord(TvomRecord* record, bool freeBuffers, bool freeVersi
   if (record == nullptr) return;
   if (freeVersions && (record->Flags & mtrfInStore)) FreeVersionChain(record, freeBuffers);
   TvomStoreLock hold(*this);
-  // Records share data areas only where there are no indirect buffers, so a
-  // shared area has none to free.
+  // A shared area's indirect buffers go with the last record sharing it.
   if (freeBuffers && (record->Data == nullptr || !SharesData(record))) FreeIndirectBuffers(record);
   if (record->Data != nullptr && !DataInPlace(record)) {
     --apart_count_;
@@ -166,7 +174,7 @@ bool TvomCommon::SharesData(const TvomRecord* record) {
 bool TvomCommon::CanShareRecordsOf(const TvomCommon& from) const {
   return &from != this && from.data_size_ == data_size_ && from.fixed_size_ == fixed_size_ &&
          from.calc_size_ == 0 && calc_size_ == 0 && from.bookmark_size_ == bookmark_size_ &&
-         from.indirect_offsets_.empty() && indirect_offsets_.empty();
+         from.indirect_offsets_ == indirect_offsets_ && !from.indirect_blobs_ && !indirect_blobs_;
 }
 
 void TvomCommon::ShareMemoryOf(const TvomCommon& from) {
@@ -195,10 +203,10 @@ TvomRecord* TvomCommon::ShareRecord(const TvomRecord* stored) {
 void TvomCommon::UnshareRecord(TvomRecord* record) const {
   if (record == nullptr || record->Data == nullptr || !SharesData(record)) return;
   // A store is never a const object (see AllocRecord).
-  const_cast<TvomCommon*>(this)->MoveDataApart(record);
+  const_cast<TvomCommon*>(this)->MoveDataApart(record, true);
 }
 
-void TvomCommon::MoveDataApart(TvomRecord* record) {
+void TvomCommon::MoveDataApart(TvomRecord* record, bool copyBuffers) {
   TvomStoreLock hold(*this);
   bool zeroed;
   // A block laid out as a record whose header is never used as one: its
@@ -208,6 +216,12 @@ void TvomCommon::MoveDataApart(TvomRecord* record) {
           TvomRecord;
   holder->Data = reinterpret_cast<Byte*>(holder + 1);
   std::memcpy(holder->Data, record->Data, static_cast<std::size_t>(data_size_));
+  // The buffers of indirect values belong to the shared area: the writer
+  // gets copies it may free or replace.
+  if (copyBuffers)
+    for (Integer offset : indirect_offsets_)
+      if (const Byte* buffer = IndirectBuffer(holder->Data + offset))
+        SetIndirectBuffer(holder->Data + offset, DuplicateLengthBuffer(buffer));
   TvomRecord* const previous = DataHolder(record);
   record->Data = holder->Data;
   // A record whose data was in place keeps its header there (still counted).
@@ -575,8 +589,10 @@ void TvomCommon::LayoutRecord(const TFieldDefs& fieldDefs) {
   indirect_start_ = bookmark_start_ + bookmark_size_;
 
   indirect_offsets_.clear();
+  indirect_blobs_ = false;
   for (const Placed& p : order) {
     if (!(field_flags_[p.no] & mtffIndirect)) continue;
+    if (IsBlobFieldType(p.def->DataType())) indirect_blobs_ = true;
     field_offsets_[p.no] =
         indirect_start_ + kvomIndirectEntrySize * static_cast<Integer>(indirect_offsets_.size());
     indirect_offsets_.push_back(field_offsets_[p.no]);
