@@ -193,7 +193,7 @@ bool TvomCustomMemTable::ReadIndirectText(const TvomRecord* record, TField* fiel
   value.clear();
   const Byte* at = ReadPointer(record, field);
   if (at == nullptr) return false;
-  NoteWalkRead(record, field, at, at[0] == 0 ? 1 : kvomIndirectEntrySize);
+  NoteWalkBufferRead(record, field, at);
   if (at[0] == 0) return false;
   const Byte* buffer = IndirectBuffer(at);
   if (buffer == nullptr) {
@@ -271,7 +271,7 @@ bool TvomCustomMemTable::ReadFieldData(const TvomRecord* record, TField* field, 
   }
   const Integer size = field->DataSize();
 
-  NoteWalkRead(record, field, at, kvomIndirectEntrySize);
+  NoteWalkBufferRead(record, field, at);
   const Byte* value = IndirectBuffer(at);
   if (value == nullptr) {
     // A buffer that has no value of its own reads the stored record's.
