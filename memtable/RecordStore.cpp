@@ -148,13 +148,27 @@ void TvomCommon::FreeRecord(TvomRecord* record, bool freeBuffers, bool freeVersi
   if (record == nullptr) return;
   if (freeVersions && (record->Flags & mtrfInStore)) FreeVersionChain(record, freeBuffers);
   TvomStoreLock hold(*this);
-  // A shared area's indirect buffers go with the last record sharing it.
+  // A shared area's indirect buffers go with the last record using it.
   if (freeBuffers && (record->Data == nullptr || !SharesData(record))) FreeIndirectBuffers(record);
   if (record->Data != nullptr && !DataInPlace(record)) {
     --apart_count_;
     ReleaseBlock(DataHolder(record));
   }
+  // The block may stay for records sharing its data area: its header no
+  // longer uses another one (DataUsers, which another store's thread may
+  // ask).
+  std::atomic_ref<Byte*>(record->Data)
+      .store(reinterpret_cast<Byte*>(record + 1), std::memory_order_release);
   ReleaseBlock(record);
+}
+
+Integer TvomCommon::DataUsers(const TvomRecord* block) {
+  // A live header whose data moved apart holds a use of its block but not
+  // of the data area there.
+  const Integer refs = RefsOf(block).load(std::memory_order_acquire);
+  const Byte* data =
+      std::atomic_ref<Byte*>(const_cast<TvomRecord*>(block)->Data).load(std::memory_order_acquire);
+  return refs - (data == reinterpret_cast<const Byte*>(block + 1) ? 0 : 1);
 }
 
 void TvomCommon::ReleaseBlock(TvomRecord* block) {
@@ -168,7 +182,7 @@ void TvomCommon::ReleaseBlock(TvomRecord* block) {
 // --- records sharing their data -----------------------------------------------------
 
 bool TvomCommon::SharesData(const TvomRecord* record) {
-  return RefsOf(DataHolder(record)).load(std::memory_order_acquire) > 1;
+  return DataUsers(DataHolder(record)) > 1;
 }
 
 bool TvomCommon::CanShareRecordsOf(const TvomCommon& from) const {
@@ -223,7 +237,9 @@ void TvomCommon::MoveDataApart(TvomRecord* record, bool copyBuffers) {
       if (const Byte* buffer = IndirectBuffer(holder->Data + offset))
         SetIndirectBuffer(holder->Data + offset, DuplicateLengthBuffer(buffer));
   TvomRecord* const previous = DataHolder(record);
-  record->Data = holder->Data;
+  // Published after the copy: a sharer in another store that sees the
+  // header's data moved (DataUsers) may write into the old area.
+  std::atomic_ref<Byte*>(record->Data).store(holder->Data, std::memory_order_release);
   // A record whose data was in place keeps its header there (still counted).
   if (previous == record) {
     ++apart_count_;

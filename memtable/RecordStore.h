@@ -372,6 +372,9 @@ class TvomCommon {
   // Drops one use of the allocation `block` and gives its memory back, to
   // the pool it came from, when that was the last.
   void ReleaseBlock(TvomRecord* block);
+  // How many records use the data area of `block` (an allocation holding
+  // one): those whose data it is, not a header there whose data moved apart.
+  static Integer DataUsers(const TvomRecord* block);
   // UnshareRecord's copy; `copyBuffers` gives the copy its own indirect
   // buffers (otherwise its entries still point at the shared ones).
   void MoveDataApart(TvomRecord* record, bool copyBuffers);
