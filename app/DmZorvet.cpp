@@ -191,6 +191,10 @@ void TDmZorvet::CreateComponents() {
 }
 
 void TDmZorvet::SetupTable(TvomMemTable* table) {
+  // Texts at their length, not at their declared size: a catalogue row
+  // holds some 170 bytes of text in fields declared 1,800 bytes long, and a
+  // million rows held at full size took nearly 2 GB.
+  table->SetPerformance(mtpfSmall);
   table->SetDesignActivation(true);
   table->SetAttachedAutoRefresh(true);
   table->SetAttachMaxCount(1);

@@ -3,8 +3,9 @@
 // Values read straight from a record of a table's store, for the passes
 // over the whole catalogue (the scan's bookkeeping, the search), where
 // positioning the table on every record would cost more than the pass's
-// own work. Only fields held in the record itself qualify, not those in
-// buffers of their own.
+// own work. Fields held in the record itself qualify, and texts held at
+// their length in buffers of their own as long as the table does not pack
+// them through its handlers.
 //
 // Threads: under the rules of the table whose store is read.
 #pragma once
@@ -17,7 +18,8 @@
 class TField;
 struct TvomRecord;
 
-// Whether `field` is held in the records of `store` itself.
+// Whether the value of `field` can be read from the records of `store` as
+// its plain bytes.
 bool ReadsInPlace(const TvomCommon& store, const TField* field);
 // The text of a string field (empty for null). REQUIRES: ReadsInPlace.
 std::string_view StoredText(const TvomCommon& store, const TvomRecord* record, const TField* field);

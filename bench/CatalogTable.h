@@ -163,9 +163,11 @@ inline std::vector<Row> MakeCatalogRows(std::size_t count) {
 
 // --- the memory table ----------------------------------------------------------------
 
-// An open, empty table with the catalogue's fields.
+// An open, empty table with the catalogue's fields, holding long texts at
+// their length as the catalogue's tables do.
 inline std::unique_ptr<TvomMemTable> NewCatalogTable() {
   auto table = std::make_unique<TvomMemTable>(nullptr);
+  table->SetPerformance(mtpfSmall);
   for (const FieldSpec& f : kCatalogFields) table->FieldDefs()->Add(f.Name, f.Type, f.Size);
   table->Open();
   return table;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memtable/Indexes.h"
+#include "memtable/LengthBuffer.h"
 #include "memtable/MemTable.h"
 #include "memtable/MemTableErrors.h"
 #include "memtable/RecordStore.h"
@@ -145,6 +146,12 @@ class TvomSortKeys {
   // other owner, a table class that may override the hook among them, is
   // assumed to.
   static bool MayUseCompareHook(const TvomCommon& store);
+  // Whether the store's table may unpack the field's stored values through
+  // its handler before they are compared.
+  static bool MayUnpackValues(const TvomCommon& store, const TvomFieldListEntry& entry);
+  // The value in the record whose field's null flag is at `at`: in the
+  // record, or (an indirect text) in its buffer, as the comparison reads it.
+  TvomValueRef ValueAt(const Byte* at) const;
   template <class Key>
   Outcome SortNumbers(std::vector<Keyed<Key>>& keyed, std::vector<TvomRecord*>& records);
   Outcome SortIntegers(std::vector<TvomRecord*>& records, const TvomRecordRefs& slotOrder);
@@ -191,14 +198,32 @@ bool TvomSortKeys::MayUseCompareHook(const TvomCommon& store) {
          static_cast<bool>(table->OnCompareFields);
 }
 
+bool TvomSortKeys::MayUnpackValues(const TvomCommon& store, const TvomFieldListEntry& entry) {
+  if (!entry.Compressed) return false;
+  const auto* table = dynamic_cast<const TvomCustomMemTable*>(store.Owner());
+  return table == nullptr || static_cast<bool>(table->OnDecompressField);
+}
+
+TvomValueRef TvomSortKeys::ValueAt(const Byte* at) const {
+  if (!entry_.Indirect) return {at + 1, entry_.StorageSize};
+  // A stored record holds its own buffer (only record buffers read their
+  // stored record's).
+  const Byte* buffer = IndirectBuffer(at);
+  if (buffer == nullptr) return {nullptr, 0};
+  return {LengthBufferData(buffer), LengthBufferSize(buffer)};
+}
+
 std::unique_ptr<TvomSortKeys> TvomSortKeys::For(const TvomCommon& store,
                                                 const TvomFieldList& fields) {
   if (fields.Count() != 1 || MayUseCompareHook(store)) return nullptr;
   const TvomFieldListEntry& entry = fields.Entry(0);
   // A field without a place is skipped by the comparison; an indirect value
-  // may have to be looked up or decompressed; partial keys and ignored nulls
-  // make the comparison depend on which record is the key.
-  if (entry.Offset < 0 || entry.Indirect || (entry.Options & (mtifoPartial | mtifoIgnoreNull)))
+  // other than a text may be a blob, and a packed one must be unpacked;
+  // partial keys and ignored nulls make the comparison depend on which
+  // record is the key.
+  if (entry.Offset < 0 || (entry.Options & (mtifoPartial | mtifoIgnoreNull))) return nullptr;
+  if (entry.Indirect && ((entry.DataType != ftString && entry.DataType != ftFixedChar) ||
+                         MayUnpackValues(store, entry)))
     return nullptr;
   // The numbers are read as their comparison routines read them
   // (ValueCompare.cpp: CompareNumber, CompareBoolean).
@@ -285,7 +310,7 @@ void TvomSortKeys::Add(TvomRecord* record) {
       AddCollated(record, null);
       break;
     case Kind::Value:
-      values_.push_back({null ? TvomValueRef{} : TvomValueRef{at + 1, entry_.StorageSize}, record});
+      values_.push_back({null ? TvomValueRef{} : ValueAt(at), record});
       break;
   }
 }
@@ -302,8 +327,7 @@ void TvomSortKeys::AddCollated(TvomRecord* record, bool null) {
       }
     }
     if (collator_ != nullptr) {
-      const std::string_view text =
-          StoredText({record->Data + entry_.Offset + 1, entry_.StorageSize});
+      const std::string_view text = StoredText(ValueAt(record->Data + entry_.Offset));
       entry.Length = static_cast<std::uint32_t>(collator_->AppendSortKey(text, keys_));
       const Byte* key = keys_.data() + entry.Offset;
       for (std::size_t i = 0; i < 8; ++i)

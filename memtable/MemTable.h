@@ -650,12 +650,21 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // the store's lock.
   bool ReadFieldData(const TvomRecord* record, TField* field, void* buffer);
   bool ReadFieldText(const TvomRecord* record, TField* field, String& value);
+  // ReadFieldText's part for a field held in a buffer of its own.
+  bool ReadIndirectText(const TvomRecord* record, TField* field, String& value);
   // Tells the walk in progress, while it counts reads, that its reader read
   // `bytes` bytes of `field` (its null flag `at` included) in `record`.
   void NoteWalkRead(const TvomRecord* record, const TField* field, const Byte* at, Integer bytes) {
     if (walk_reads_ == nullptr || record != walk_visited_) return;
     walk_reads_->Note(store_->FieldDataOffset(field->FieldNo(), field->Offset()), bytes,
                       at[0] != 0);
+  }
+  // The same for a value read from its buffer (its entry `at` included).
+  void NoteWalkBufferRead(const TvomRecord* record, const TField* field, const Byte* at) {
+    if (walk_reads_ == nullptr || record != walk_visited_) return;
+    const Integer offset = store_->FieldDataOffset(field->FieldNo(), field->Offset());
+    walk_reads_->Note(offset, at[0] == 0 ? 1 : kvomIndirectEntrySize, at[0] != 0);
+    if (at[0] != 0) walk_reads_->NoteBuffer(offset);
   }
   // Copies one field's value into a length-prefixed buffer of the record's
   // indirect entry (compressing it when the field says so).

@@ -164,7 +164,7 @@ bool TvomCustomMemTable::GetFieldText(TField* field, String& value) {
 bool TvomCustomMemTable::ReadFieldText(const TvomRecord* record, TField* field, String& value) {
   const Integer fieldNo = field->FieldNo();
   if (fieldNo >= 1 && (store_->FieldFlags(fieldNo) & mtffIndirect))
-    return TDataSet::GetFieldText(field, value);
+    return ReadIndirectText(record, field, value);
   const Byte* at = ReadPointer(record, field);
   if (at == nullptr) {
     value.clear();
@@ -181,6 +181,34 @@ bool TvomCustomMemTable::ReadFieldText(const TvomRecord* record, TField* field, 
   const std::size_t length = strnlen(text, static_cast<std::size_t>(StoredBytes(field)));
   NoteWalkRead(record, field, at, static_cast<Integer>(length) + 2);
   value.assign(text, length);
+  return true;
+}
+
+bool TvomCustomMemTable::ReadIndirectText(const TvomRecord* record, TField* field, String& value) {
+  // A value packed by the table's handler, or not text, goes the general way.
+  const TFieldType type = field->DataType();
+  if ((type != ftString && type != ftFixedChar) ||
+      ((store_->FieldFlags(field->FieldNo()) & mtffCompressed) && OnDecompressField))
+    return TDataSet::GetFieldText(field, value);
+  value.clear();
+  const Byte* at = ReadPointer(record, field);
+  if (at == nullptr) return false;
+  NoteWalkBufferRead(record, field, at);
+  if (at[0] == 0) return false;
+  const Byte* buffer = IndirectBuffer(at);
+  if (buffer == nullptr) {
+    // A record buffer without a value of its own shows the stored record's.
+    const TvomRecord* stored = StoredRecordOf(record);
+    if (stored == nullptr) throw EMemTableInvalidRecord(SvomInvalidRecord);
+    buffer = IndirectBuffer(stored->Data + (at - record->Data));
+    if (buffer == nullptr) return false;
+  }
+  // The buffer holds the text with its terminator (at its length) or the
+  // whole declared size (padded with zeros): the text ends at the first zero
+  // either way, and never past the field's size.
+  const auto* text = reinterpret_cast<const char*>(LengthBufferData(buffer));
+  const Integer limit = std::min(LengthBufferSize(buffer), field->DataSize());
+  value.assign(text, strnlen(text, static_cast<std::size_t>(std::max(limit, Integer{0}))));
   return true;
 }
 
@@ -243,7 +271,7 @@ bool TvomCustomMemTable::ReadFieldData(const TvomRecord* record, TField* field, 
   }
   const Integer size = field->DataSize();
 
-  NoteWalkRead(record, field, at, kvomIndirectEntrySize);
+  NoteWalkBufferRead(record, field, at);
   const Byte* value = IndirectBuffer(at);
   if (value == nullptr) {
     // A buffer that has no value of its own reads the stored record's.

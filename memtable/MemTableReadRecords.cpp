@@ -8,6 +8,7 @@
 
 #include "memtable/Index.h"
 #include "memtable/MemTable.h"
+#include "memtable/Record.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -42,6 +43,16 @@ class TRecordsAhead {
     const bool inPlace = !store_.AnyStoredDataApart();
     if (!inPlace && position + kHeaderAhead < count)
       __builtin_prefetch(index_.Refs(position + kHeaderAhead));
+    // Values held in buffers of their own: the entry, fetched with its
+    // record's lines further ahead, has had time to arrive.
+    if (const std::uint32_t buffers = reads_.BuffersAhead();
+        buffers != 0 && position + kBufferAhead < count) {
+      if (const Byte* data = DataOf(index_.Refs(position + kBufferAhead), inPlace))
+        for (std::uint32_t b = buffers; b != 0; b &= b - 1) {
+          const Byte* entry = data + reads_.BufferEntry(std::countr_zero(b));
+          if (entry[0] != 0) __builtin_prefetch(IndirectBuffer(entry));
+        }
+    }
     if (position + kDataAhead >= count) return;
     const Byte* data = DataOf(index_.Refs(position + kDataAhead), inPlace);
     if (data == nullptr) return;
@@ -55,6 +66,7 @@ class TRecordsAhead {
  private:
   static constexpr Integer kHeaderAhead = 64;
   static constexpr Integer kDataAhead = 32;
+  static constexpr Integer kBufferAhead = 12;
 
   static const Byte* DataOf(const TvomRecord* record, bool inPlace) {
     return inPlace ? reinterpret_cast<const Byte*>(record + 1) : record->Data;

@@ -126,7 +126,16 @@ void TvomCommon::ClearRecord(TvomRecord* record) const {
 
 void TvomCommon::FreeIndirectBuffers(TvomRecord* record) const {
   if (record == nullptr || record->Data == nullptr) return;
-  if (!indirect_offsets_.empty()) UnshareRecord(record);
+  // A shared data area's buffers stay with the records still sharing it:
+  // this one takes a copy of the area without them and forgets them.
+  if (!indirect_offsets_.empty() && SharesData(record)) {
+    const_cast<TvomCommon*>(this)->MoveDataApart(record, false);
+    for (Integer offset : indirect_offsets_) {
+      record->Data[offset] = 0;
+      SetIndirectBuffer(record->Data + offset, nullptr);
+    }
+    return;
+  }
   for (Integer offset : indirect_offsets_) {
     Byte* entry = record->Data + offset;
     FreeLengthBuffer(IndirectBuffer(entry));
@@ -139,14 +148,27 @@ void TvomCommon::FreeRecord(TvomRecord* record, bool freeBuffers, bool freeVersi
   if (record == nullptr) return;
   if (freeVersions && (record->Flags & mtrfInStore)) FreeVersionChain(record, freeBuffers);
   TvomStoreLock hold(*this);
-  // Records share data areas only where there are no indirect buffers, so a
-  // shared area has none to free.
+  // A shared area's indirect buffers go with the last record using it.
   if (freeBuffers && (record->Data == nullptr || !SharesData(record))) FreeIndirectBuffers(record);
   if (record->Data != nullptr && !DataInPlace(record)) {
     --apart_count_;
     ReleaseBlock(DataHolder(record));
   }
+  // The block may stay for records sharing its data area: its header no
+  // longer uses another one (DataUsers, which another store's thread may
+  // ask).
+  std::atomic_ref<Byte*>(record->Data)
+      .store(reinterpret_cast<Byte*>(record + 1), std::memory_order_release);
   ReleaseBlock(record);
+}
+
+Integer TvomCommon::DataUsers(const TvomRecord* block) {
+  // A live header whose data moved apart holds a use of its block but not
+  // of the data area there.
+  const Integer refs = RefsOf(block).load(std::memory_order_acquire);
+  const Byte* data =
+      std::atomic_ref<Byte*>(const_cast<TvomRecord*>(block)->Data).load(std::memory_order_acquire);
+  return refs - (data == reinterpret_cast<const Byte*>(block + 1) ? 0 : 1);
 }
 
 void TvomCommon::ReleaseBlock(TvomRecord* block) {
@@ -160,13 +182,13 @@ void TvomCommon::ReleaseBlock(TvomRecord* block) {
 // --- records sharing their data -----------------------------------------------------
 
 bool TvomCommon::SharesData(const TvomRecord* record) {
-  return RefsOf(DataHolder(record)).load(std::memory_order_acquire) > 1;
+  return DataUsers(DataHolder(record)) > 1;
 }
 
 bool TvomCommon::CanShareRecordsOf(const TvomCommon& from) const {
   return &from != this && from.data_size_ == data_size_ && from.fixed_size_ == fixed_size_ &&
          from.calc_size_ == 0 && calc_size_ == 0 && from.bookmark_size_ == bookmark_size_ &&
-         from.indirect_offsets_.empty() && indirect_offsets_.empty();
+         from.indirect_offsets_ == indirect_offsets_ && !from.indirect_blobs_ && !indirect_blobs_;
 }
 
 void TvomCommon::ShareMemoryOf(const TvomCommon& from) {
@@ -195,10 +217,10 @@ TvomRecord* TvomCommon::ShareRecord(const TvomRecord* stored) {
 void TvomCommon::UnshareRecord(TvomRecord* record) const {
   if (record == nullptr || record->Data == nullptr || !SharesData(record)) return;
   // A store is never a const object (see AllocRecord).
-  const_cast<TvomCommon*>(this)->MoveDataApart(record);
+  const_cast<TvomCommon*>(this)->MoveDataApart(record, true);
 }
 
-void TvomCommon::MoveDataApart(TvomRecord* record) {
+void TvomCommon::MoveDataApart(TvomRecord* record, bool copyBuffers) {
   TvomStoreLock hold(*this);
   bool zeroed;
   // A block laid out as a record whose header is never used as one: its
@@ -208,8 +230,16 @@ void TvomCommon::MoveDataApart(TvomRecord* record) {
           TvomRecord;
   holder->Data = reinterpret_cast<Byte*>(holder + 1);
   std::memcpy(holder->Data, record->Data, static_cast<std::size_t>(data_size_));
+  // The buffers of indirect values belong to the shared area: the writer
+  // gets copies it may free or replace.
+  if (copyBuffers)
+    for (Integer offset : indirect_offsets_)
+      if (const Byte* buffer = IndirectBuffer(holder->Data + offset))
+        SetIndirectBuffer(holder->Data + offset, DuplicateLengthBuffer(buffer));
   TvomRecord* const previous = DataHolder(record);
-  record->Data = holder->Data;
+  // Published after the copy: a sharer in another store that sees the
+  // header's data moved (DataUsers) may write into the old area.
+  std::atomic_ref<Byte*>(record->Data).store(holder->Data, std::memory_order_release);
   // A record whose data was in place keeps its header there (still counted).
   if (previous == record) {
     ++apart_count_;
@@ -590,8 +620,10 @@ void TvomCommon::LayoutRecord(const TFieldDefs& fieldDefs) {
   indirect_start_ = bookmark_start_ + bookmark_size_;
 
   indirect_offsets_.clear();
+  indirect_blobs_ = false;
   for (const Placed& p : order) {
     if (!(field_flags_[p.no] & mtffIndirect)) continue;
+    if (IsBlobFieldType(p.def->DataType())) indirect_blobs_ = true;
     field_offsets_[p.no] =
         indirect_start_ + kvomIndirectEntrySize * static_cast<Integer>(indirect_offsets_.size());
     indirect_offsets_.push_back(field_offsets_[p.no]);

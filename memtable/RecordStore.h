@@ -145,8 +145,10 @@ class TvomCommon {
   // UnshareRecord first; the store's own operations do.
   //
   // Whether this store's records can share the data areas of `from`'s:
-  // both lay the data area out alike, keep no values outside it (indirect
-  // fields) and no calculated values in it. The field layout must have been
+  // both lay the data area out alike (indirect entries included), hold no
+  // blobs and no calculated values in it. The buffers of indirect values
+  // are shared with the area that points at them; the first write copies
+  // them with it. The field layout must have been
   // compared by the caller.
   bool CanShareRecordsOf(const TvomCommon& from) const;
   // Keeps the memory of `from`'s records (and of whatever they share in
@@ -370,8 +372,12 @@ class TvomCommon {
   // Drops one use of the allocation `block` and gives its memory back, to
   // the pool it came from, when that was the last.
   void ReleaseBlock(TvomRecord* block);
-  // UnshareRecord's copy.
-  void MoveDataApart(TvomRecord* record);
+  // How many records use the data area of `block` (an allocation holding
+  // one): those whose data it is, not a header there whose data moved apart.
+  static Integer DataUsers(const TvomRecord* block);
+  // UnshareRecord's copy; `copyBuffers` gives the copy its own indirect
+  // buffers (otherwise its entries still point at the shared ones).
+  void MoveDataApart(TvomRecord* record, bool copyBuffers);
   // Whether the record is the one in its slot of the store.
   bool InSlot(const TvomRecord* record) const {
     const Integer slot = record->SlotNo;
@@ -422,6 +428,8 @@ class TvomCommon {
   // runs on every post and need not sweep the whole array).
   Integer changed_limit_ = 0;
   std::vector<Integer> indirect_offsets_;  // the indirect entries, for copying
+  // Whether one of them is a blob's (blob streams write into their buffers).
+  bool indirect_blobs_ = false;
 
   Integer language_id_ = 0;
   Integer sub_language_id_ = 0;

@@ -46,17 +46,41 @@ class TvomWalkReads {
     if (bytes > 1) Mark(offset + bytes - 1);
   }
 
+  // A read of a value held in a buffer of its own, whose entry (null flag
+  // and address) is at `offset`: the buffer lies elsewhere in memory, and
+  // can be fetched ahead only once the entry has arrived. The first
+  // kBuffers such entries read are followed.
+  void NoteBuffer(Integer offset) {
+    for (Integer i = 0; i < buffer_count_; ++i)
+      if (buffer_at_[i] == offset) {
+        buffers_touched_ |= 1u << i;
+        return;
+      }
+    if (buffer_count_ == kBuffers) return;
+    buffer_at_[buffer_count_] = offset;
+    buffers_touched_ |= 1u << buffer_count_++;
+  }
   // Ends the visit of a record: counts where it was read.
   void EndVisit() {
     if (visit_kind_ != kUnknown) {
       Kind& kind = kinds_[visit_kind_];
       for (std::uint64_t spans = touched_; spans != 0; spans &= spans - 1)
         ++kind.Reads[std::countr_zero(spans)];
+      for (std::uint32_t buffers = buffers_touched_; buffers != 0; buffers &= buffers - 1)
+        ++kind.BufferReads[std::countr_zero(buffers)];
       if (++kind.Visits == kRecount) Recount(kind);
     }
     touched_ = 0;
+    buffers_touched_ = 0;
     visit_kind_ = kUnknown;
   }
+  // The buffers to fetch ahead (bits by number, see BufferEntry), chosen as
+  // the spans are.
+  std::uint32_t BuffersAhead() const {
+    return kinds_[kPresent].BuffersAhead | kinds_[kNull].BuffersAhead;
+  }
+  // Where the entry of followed buffer `number` lies in the data area.
+  Integer BufferEntry(Integer number) const { return buffer_at_[number]; }
 
   // Where the reader's first field lies in the data area (-1: none read yet).
   Integer Lead() const { return lead_; }
@@ -77,10 +101,13 @@ class TvomWalkReads {
   // Records of a kind between two recounts.
   static constexpr Integer kRecount = 64;
 
+  static constexpr Integer kBuffers = 8;
   struct Kind {
     Integer Visits = 0;
     Integer Reads[kSpans] = {};
     std::uint64_t Ahead = 0;
+    Integer BufferReads[kBuffers] = {};
+    std::uint32_t BuffersAhead = 0;
   };
 
   void Mark(Integer offset) {
@@ -101,8 +128,14 @@ class TvomWalkReads {
       if (2 * kind.Reads[span] >= kind.Visits) ahead |= std::uint64_t{1} << span;
       kind.Reads[span] /= 2;
     }
+    std::uint32_t buffers = 0;
+    for (Integer i = 0; i < buffer_count_; ++i) {
+      if (2 * kind.BufferReads[i] >= kind.Visits) buffers |= 1u << i;
+      kind.BufferReads[i] /= 2;
+    }
     kind.Visits /= 2;
     kind.Ahead = ahead;
+    kind.BuffersAhead = buffers;
   }
 
   Integer lead_ = -1;
@@ -112,4 +145,7 @@ class TvomWalkReads {
   std::uint64_t seen_ = 0;
   Kind kinds_[2];
   Integer at_[kSpans] = {};
+  Integer buffer_at_[kBuffers] = {};
+  Integer buffer_count_ = 0;
+  std::uint32_t buffers_touched_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/CatalogueLock.h"
+#include "app/StoredValues.h"
 #include "app/ZorvetPictures.h"
 #include "catalog/FindFile.h"
 #include "catalog/VolumeInformation.h"
@@ -21,6 +22,18 @@
 #include "tests/app/AppTestSupport.h"
 
 namespace {
+
+// Every field of every record as text.
+std::vector<String> FieldTexts(TDataSet& table) {
+  std::vector<String> rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    String row;
+    for (TField* field : table.Fields())
+      row += (field->IsNull() ? String("<null>") : field->AsString()) + "|";
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 class DataModuleTest : public AppTest {
  protected:
@@ -172,6 +185,86 @@ TEST_F(DataModuleTest, AnEditNotYetPostedIsSavedWithTheCatalogue) {
   EXPECT_EQ(dir->State(), dsBrowse);
   const auto saved = drive_test::ReadFile(catalogue_ + "/Zorvet.stbl");
   EXPECT_NE(std::string(saved.begin(), saved.end()).find("summer 2005"), std::string::npos);
+}
+
+TEST_F(DataModuleTest, ACatalogueWrittenWithTextsAtFullSizeSavesByteForByte) {
+  // The catalogue's tables hold texts at their length: a file written by a
+  // table that holds every text at its declared size (as older versions of
+  // the program did) must load and save to the same bytes, whatever the
+  // texts' lengths, including texts that fill their fields, empty ones and
+  // nulls.
+  OpenModule();
+  TvomMemTable* dir = module_->MTDir;
+  ASSERT_EQ(dir->Performance(), mtpfSmall);
+  TvomMemTable full(nullptr);
+  full.SetPerformance(mtpfFast);
+  for (TField* field : dir->Fields())
+    full.FieldDefs()->Add(field->FieldName(), field->DataType(), field->Size());
+  full.Open();
+  const String path(500, 'p');
+  const String name(255, 'n');
+  const std::vector<std::vector<Variant>> rows = {
+      {1, 1, "DISC_1", "1A2B:3C4D", Null(), "1A2B:3C4D", "LABEL", "CDFS", 650000000, Null(), Null(),
+       700000000, 2, 11, "Disc of Photos", TDateTime(38000.5), "Add"},
+      {1, 2, name, path, Null(), "12345678901234567890", name, name, 1, 32, TDateTime(36000.25),
+       Null(), 1, 11, name, Null(), ""},
+      {Null(), Null(), "Grüße, Åsa.txt", "1A2B:3C4D:\\Dir \"quoted\", with, commas\\", 2, "", "",
+       Null(), 12, 32, TDateTime(36500.75), Null(), Null(), Null(), "", Null(), Null()},
+  };
+  for (const std::vector<Variant>& row : rows) full.AppendRecord(row);
+  const std::string file = catalogue_ + "/Zorvet.stbl";
+  // Through the module's own format, with the catalogue's settings.
+  full.SaveToFileViaFormat(file, module_->CSV);
+  CloseModule();
+  const auto written = drive_test::ReadFile(file);
+
+  OpenModule();
+  ASSERT_EQ(module_->MTDir->RecordCount(), 3);
+  EXPECT_EQ(FieldTexts(*module_->MTDir), FieldTexts(full));
+  ASSERT_EQ(module_->SaveCatalogue(), "");
+  EXPECT_EQ(drive_test::ReadFile(file), written);
+}
+
+TEST_F(DataModuleTest, TheWorkingCopySharesTheCataloguesTexts) {
+  // A million catalogue rows are held once: the working table's records
+  // point at the catalogue's until either side writes into one, and the
+  // passes that read stored texts read them from the catalogue's buffers.
+  const std::string disc = temp_.MakeFolder("disc");
+  temp_.Write("disc/Docs/a long file name of some length.txt", "abc");
+  MapDisc(disc);
+  OpenModule();
+  ASSERT_EQ(Scan(), "");
+  ASSERT_EQ(module_->SaveCatalogue(), "");
+  CloseModule();
+  OpenModule();
+  TvomMemTable* files = module_->MTFiles;
+  ASSERT_EQ(files->RecordCount(), 3);
+  EXPECT_TRUE(files->Store().AnyDataApart());
+  TField* name = files->FieldByName("DirName");
+  TField* path = files->FieldByName("Path");
+  ASSERT_TRUE(files->Store().FieldFlags(path->FieldNo()) & mtffIndirect);
+  ASSERT_TRUE(ReadsInPlace(files->Store(), name));
+  ASSERT_TRUE(ReadsInPlace(files->Store(), path));
+  std::vector<String> stored, shown;
+  TvomIndex* index = files->CurrentIndex();
+  for (Integer p = 0; p < index->Count(); ++p)
+    stored.emplace_back(StoredText(files->Store(), index->Refs(p), name));
+  for (files->First(); !files->Eof(); files->Next()) shown.push_back(name->AsString());
+  EXPECT_EQ(stored, shown);
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "a long file name of some length.txt"),
+            stored.end());
+  // A value copied from a stored record into a field is the whole text,
+  // and the write into the shared record leaves the catalogue's as it was.
+  const String first(StoredText(files->Store(), index->Refs(0), name));
+  files->Last();
+  const String last = name->AsString();
+  files->Edit();
+  CopyStoredValue(files->Store(), index->Refs(0), name, name);
+  files->Post();
+  EXPECT_EQ(name->AsString(), first);
+  TvomMemTable* dir = module_->MTDir;
+  EXPECT_TRUE(dir->Locate("DirName", Variant(last), {}));
+  EXPECT_EQ(dir->RecordCount(), 3);
 }
 
 TEST_F(DataModuleTest, ADamagedCatalogueIsMovedAsideAndAnEmptyOneStarts) {

@@ -161,3 +161,38 @@ TEST(MemTableReadRecordsValues, ARollbackCountsTheRecordsItPutsBack) {
   EXPECT_EQ(RowTexts(*table)[3].substr(RowTexts(*table)[3].size() - 3), "t3|");
   store.FreeRecord(shared, true, false);
 }
+
+// A text held in a buffer of its own (at its full size or at its length)
+// reads as the same text held in the record: through the ring, the walk,
+// and a record buffer being edited, which reads the stored record's value
+// until it is given its own.
+TEST(MemTableReadRecordsValues, TextsHeldApartReadAsTextsHeldInTheRecord) {
+  const std::vector<Variant> values = {Variant(Null()), Variant(""), Variant("x"),
+                                       Variant("exactly twenty bytes"), Variant("Grüße, Åsa")};
+  auto rows = [&](TvomPerformance performance) {
+    auto table = std::make_unique<TvomMemTable>(nullptr);
+    table->SetPerformance(performance);
+    table->FieldDefs()->Add("Id", ftInteger);
+    table->FieldDefs()->Add("Text", ftString, 20);
+    table->Open();
+    for (std::size_t i = 0; i < values.size(); ++i)
+      table->AppendRecord({Variant(static_cast<Integer>(i)), values[i]});
+    return table;
+  };
+  auto held = rows(mtpfFast);
+  const Texts expected = RowTexts(*held);
+  for (const TvomPerformance performance : {mtpfBalanced, mtpfSmall}) {
+    SCOPED_TRACE(static_cast<int>(performance));
+    auto apart = rows(performance);
+    ASSERT_TRUE(apart->Store().FieldFlags(2) & mtffIndirect);
+    EXPECT_EQ(RowTexts(*apart), expected);
+    EXPECT_EQ(WalkedRows(*apart), WalkedRows(*held));
+    apart->First();
+    for (std::size_t i = 0; i < values.size(); ++i, apart->Next()) {
+      apart->Edit();
+      apart->FieldByName("Id")->SetAsInteger(100);
+      EXPECT_EQ(Row(*apart), "100|" + expected[i].substr(expected[i].find('|') + 1));
+      apart->Cancel();
+    }
+  }
+}

@@ -14,8 +14,11 @@
 
 namespace {
 
-std::unique_ptr<TvomMemTable> Source(Integer rows) {
+// `performance` decides where the tables keep "Name" (declared 30 long): in
+// the record, or in a buffer of its own (at its full size or its length).
+std::unique_ptr<TvomMemTable> Source(Integer rows, TvomPerformance performance = mtpfFast) {
   auto table = std::make_unique<TvomMemTable>(nullptr);
+  table->SetPerformance(performance);
   table->FieldDefs()->Add("Id", ftInteger);
   table->FieldDefs()->Add("Name", ftString, 30);
   table->FieldDefs()->Add("Size", ftFloat);
@@ -27,6 +30,7 @@ std::unique_ptr<TvomMemTable> Source(Integer rows) {
 
 std::unique_ptr<TvomMemTable> CopyOf(TvomMemTable& source) {
   auto copy = std::make_unique<TvomMemTable>(nullptr);
+  copy->SetPerformance(source.Performance());
   copy->LoadFromDataSet(&source, coStructure);
   return copy;
 }
@@ -118,32 +122,42 @@ const std::vector<Action>& Actions() {
 
 }  // namespace
 
+constexpr TvomPerformance kEveryPerformance[] = {mtpfFast, mtpfBalanced, mtpfSmall};
+
 TEST(MemTableSharedCopy, TheCopySharesTheSourcesRecords) {
-  auto source = Source(20);
-  auto copy = CopyOf(*source);
-  EXPECT_TRUE(copy->Store().AnyDataApart());
-  EXPECT_FALSE(source->Store().AnyDataApart());
-  EXPECT_EQ(RowTexts(*copy), RowTexts(*source));
+  // Texts in buffers of their own are shared with the data that points at
+  // them.
+  for (const TvomPerformance performance : kEveryPerformance) {
+    SCOPED_TRACE(static_cast<int>(performance));
+    auto source = Source(20, performance);
+    auto copy = CopyOf(*source);
+    EXPECT_TRUE(copy->Store().AnyDataApart());
+    EXPECT_FALSE(source->Store().AnyDataApart());
+    EXPECT_EQ(RowTexts(*copy), RowTexts(*source));
+  }
 }
 
 TEST(MemTableSharedCopy, NothingEitherSideDoesShowsInTheOther) {
-  for (const Action& action : Actions()) {
-    for (const bool sourceActs : {true, false}) {
-      SCOPED_TRACE(std::string(action.name) + (sourceActs ? " on the source" : " on the copy"));
-      auto source = Source(10);
-      auto copy = CopyOf(*source);
-      TvomMemTable& acting = sourceActs ? *source : *copy;
-      TvomMemTable& other = sourceActs ? *copy : *source;
-      const std::vector<String> before = RowTexts(other);
-      action.run(acting);
-      EXPECT_EQ(RowTexts(other), before);
-      // The other side still takes its own changes, unseen by the first.
-      const std::vector<String> acted = acting.Active() ? RowTexts(acting) : std::vector<String>{};
-      EditName(other, 3, "other side");
-      other.Delete();
-      EXPECT_EQ(acting.Active() ? RowTexts(acting) : std::vector<String>{}, acted);
+  for (const TvomPerformance performance : kEveryPerformance)
+    for (const Action& action : Actions()) {
+      for (const bool sourceActs : {true, false}) {
+        SCOPED_TRACE(std::string(action.name) + (sourceActs ? " on the source" : " on the copy") +
+                     " performance " + std::to_string(static_cast<int>(performance)));
+        auto source = Source(10, performance);
+        auto copy = CopyOf(*source);
+        TvomMemTable& acting = sourceActs ? *source : *copy;
+        TvomMemTable& other = sourceActs ? *copy : *source;
+        const std::vector<String> before = RowTexts(other);
+        action.run(acting);
+        EXPECT_EQ(RowTexts(other), before);
+        // The other side still takes its own changes, unseen by the first.
+        const std::vector<String> acted =
+            acting.Active() ? RowTexts(acting) : std::vector<String>{};
+        EditName(other, 3, "other side");
+        other.Delete();
+        EXPECT_EQ(acting.Active() ? RowTexts(acting) : std::vector<String>{}, acted);
+      }
     }
-  }
 }
 
 TEST(MemTableSharedCopy, AnEditShowsOnTheSideThatMadeIt) {
@@ -158,59 +172,67 @@ TEST(MemTableSharedCopy, AnEditShowsOnTheSideThatMadeIt) {
 }
 
 TEST(MemTableSharedCopy, EitherSideOutlivesTheOther) {
-  for (const bool sourceGoesFirst : {true, false}) {
-    SCOPED_TRACE(sourceGoesFirst ? "source freed first" : "copy freed first");
-    auto source = Source(50);
-    auto copy = CopyOf(*source);
-    const std::vector<String> expected = RowTexts(*source);
-    std::unique_ptr<TvomMemTable>& first = sourceGoesFirst ? source : copy;
-    std::unique_ptr<TvomMemTable>& left = sourceGoesFirst ? copy : source;
-    first.reset();
-    EXPECT_EQ(RowTexts(*left), expected);
-    EditName(*left, 10, "still mine");
-    left->AppendRecord({51, "fifty-one", 0.5});
-    EXPECT_EQ(left->RecordCount(), 51);
-    ASSERT_TRUE(left->Locate("Name", "name 20", {}));
-    EXPECT_EQ(left->FieldByName("Id")->AsInteger(), 20);
-  }
+  for (const TvomPerformance performance : kEveryPerformance)
+    for (const bool sourceGoesFirst : {true, false}) {
+      SCOPED_TRACE(sourceGoesFirst ? "source freed first" : "copy freed first");
+      SCOPED_TRACE(static_cast<int>(performance));
+      auto source = Source(50, performance);
+      auto copy = CopyOf(*source);
+      const std::vector<String> expected = RowTexts(*source);
+      std::unique_ptr<TvomMemTable>& first = sourceGoesFirst ? source : copy;
+      std::unique_ptr<TvomMemTable>& left = sourceGoesFirst ? copy : source;
+      first.reset();
+      EXPECT_EQ(RowTexts(*left), expected);
+      EditName(*left, 10, "still mine");
+      left->AppendRecord({51, "fifty-one", 0.5});
+      EXPECT_EQ(left->RecordCount(), 51);
+      ASSERT_TRUE(left->Locate("Name", "name 20", {}));
+      EXPECT_EQ(left->FieldByName("Id")->AsInteger(), 20);
+    }
 }
 
 TEST(MemTableSharedCopy, CopiesOfCopiesKeepTheirRowsWhoeverGoes) {
-  auto first = Source(30);
-  auto second = CopyOf(*first);
-  EditName(*second, 2, "second's");  // this record's data is the second's own
-  auto third = CopyOf(*second);
-  const std::vector<String> expected = RowTexts(*second);
-  first.reset();
-  EditName(*second, 4, "changed later");
-  second.reset();
-  EXPECT_EQ(RowTexts(*third), expected);
-  ASSERT_TRUE(third->Locate("Id", 2, {}));
-  EXPECT_EQ(third->FieldByName("Name")->AsString(), "second's");
+  for (const TvomPerformance performance : kEveryPerformance) {
+    SCOPED_TRACE(static_cast<int>(performance));
+    auto first = Source(30, performance);
+    auto second = CopyOf(*first);
+    EditName(*second, 2, "second's");  // this record's data is the second's own
+    auto third = CopyOf(*second);
+    const std::vector<String> expected = RowTexts(*second);
+    first.reset();
+    EditName(*second, 4, "changed later");
+    second.reset();
+    EXPECT_EQ(RowTexts(*third), expected);
+    ASSERT_TRUE(third->Locate("Id", 2, {}));
+    EXPECT_EQ(third->FieldByName("Name")->AsString(), "second's");
+  }
 }
 
 TEST(MemTableSharedCopy, SearchesFindTheSharedValues) {
   // The search without an index reads records' data where their header
   // says it is: on the copy, and on the source once a write moved one of
   // its records' data.
-  auto source = Source(40);
-  auto copy = CopyOf(*source);
-  EditName(*source, 7, "moved");
-  for (TvomMemTable* table : {source.get(), copy.get()}) {
-    ASSERT_TRUE(table->Locate("Name", "name 33", {}));
-    EXPECT_EQ(table->FieldByName("Id")->AsInteger(), 33);
-    EXPECT_FALSE(table->Locate("Name", "name 41", {}));
+  for (const TvomPerformance performance : kEveryPerformance) {
+    SCOPED_TRACE(static_cast<int>(performance));
+    auto source = Source(40, performance);
+    auto copy = CopyOf(*source);
+    EditName(*source, 7, "moved");
+    for (TvomMemTable* table : {source.get(), copy.get()}) {
+      ASSERT_TRUE(table->Locate("Name", "name 33", {}));
+      EXPECT_EQ(table->FieldByName("Id")->AsInteger(), 33);
+      EXPECT_FALSE(table->Locate("Name", "name 41", {}));
+    }
+    EXPECT_TRUE(source->Store().AnyDataApart());
+    EXPECT_TRUE(source->Locate("Name", "moved", {}));
+    EXPECT_FALSE(copy->Locate("Name", "moved", {}));
+    ASSERT_TRUE(copy->Locate("Name", "name 7", {}));
+    EXPECT_EQ(copy->FieldByName("Id")->AsInteger(), 7);
   }
-  EXPECT_TRUE(source->Store().AnyDataApart());
-  EXPECT_TRUE(source->Locate("Name", "moved", {}));
-  EXPECT_FALSE(copy->Locate("Name", "moved", {}));
-  ASSERT_TRUE(copy->Locate("Name", "name 7", {}));
-  EXPECT_EQ(copy->FieldByName("Id")->AsInteger(), 7);
 }
 
 TEST(MemTableSharedCopy, TablesWithMemosAreCopied) {
-  // A memo's value lies outside the record, in a buffer of its own: those
-  // records are duplicated, not shared.
+  // A memo's value lies outside the record, in a buffer of its own that its
+  // blob streams write into: those records are duplicated, not shared.
   auto source = std::make_unique<TvomMemTable>(nullptr);
   source->FieldDefs()->Add("Id", ftInteger);
   source->FieldDefs()->Add("Note", ftMemo);

@@ -255,23 +255,28 @@ TEST(SortKeyTest, TextInTheLocaleSortsAsTheCollatorOrdersIt) {
       "1a2b:3c4d:\\", "10", "9",
   };
   // clang-format on
-  for (const Integer locale : {0x0409, 0x0407, 0x041F, 0x040E, 0x007F}) {
-    SCOPED_TRACE("locale " + std::to_string(locale));
-    auto table = std::make_unique<TvomMemTable>(nullptr);
-    table->FieldDefs()->Add("Row", ftInteger);
-    table->FieldDefs()->Add("T", ftString, 40);
-    table->Open();
-    table->SetLocaleID(locale);
-    Integer row = 0;
-    for (int pass = 0; pass < 2; ++pass)  // every text twice: equal keys keep slot order
-      for (const String& text : texts) table->AppendRecord({++row, Variant(text)});
-    table->AppendRecord({++row});  // and nulls
-    table->AppendRecord({++row});
-    for (const TvomMemTableCompareOptions options :
-         {mtcoNone, mtcoCaseInsensitive, mtcoDescending, mtcoDescending | mtcoCaseInsensitive,
-          mtcoUnique})
-      ExpectSameOrder(*table, "T", options);
-  }
+  // The texts held in the record, and in buffers of their own at full size
+  // and at their length.
+  for (const TvomPerformance performance : {mtpfFast, mtpfBalanced, mtpfSmall})
+    for (const Integer locale : {0x0409, 0x0407, 0x041F, 0x040E, 0x007F}) {
+      SCOPED_TRACE("locale " + std::to_string(locale) + ", performance " +
+                   std::to_string(static_cast<int>(performance)));
+      auto table = std::make_unique<TvomMemTable>(nullptr);
+      table->SetPerformance(performance);
+      table->FieldDefs()->Add("Row", ftInteger);
+      table->FieldDefs()->Add("T", ftString, 40);
+      table->Open();
+      table->SetLocaleID(locale);
+      Integer row = 0;
+      for (int pass = 0; pass < 2; ++pass)  // every text twice: equal keys keep slot order
+        for (const String& text : texts) table->AppendRecord({++row, Variant(text)});
+      table->AppendRecord({++row});  // and nulls
+      table->AppendRecord({++row});
+      for (const TvomMemTableCompareOptions options :
+           {mtcoNone, mtcoCaseInsensitive, mtcoDescending, mtcoDescending | mtcoCaseInsensitive,
+            mtcoUnique})
+        ExpectSameOrder(*table, "T", options);
+    }
 }
 
 TEST(SortKeyTest, TextInAnUnknownLocaleFailsOnlyWhenTwoValuesAreCompared) {

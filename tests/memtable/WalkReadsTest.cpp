@@ -4,6 +4,8 @@
 // records of each kind, followed as the reader changes.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "memtable/WalkReads.h"
 
 namespace {
@@ -72,4 +74,34 @@ TEST(WalkReads, AVisitThatNeverReadsTheLeadCountsForNoKind) {
   }
   EXPECT_EQ(reads.Ahead(true), 0u);
   EXPECT_EQ(reads.Ahead(false), 0u);
+}
+
+TEST(WalkReads, FollowsTheBuffersReadInMostRecordsOfAKind) {
+  // Folders (one record in ten) read their name from a buffer of its own,
+  // and a comment's buffer is read in one folder in five: only the name's
+  // buffer is fetched ahead, until the reader stops reading it.
+  constexpr Integer kNameEntry = 80;
+  constexpr Integer kCommentEntry = 116;
+  TvomWalkReads reads;
+  EXPECT_EQ(reads.BuffersAhead(), 0u);
+  auto visit = [&](Integer records, bool readName) {
+    for (Integer i = 0; i < records; ++i) {
+      const bool folder = i % 10 == 0;
+      reads.Note(kKey, 5, folder);
+      if (folder && readName) {
+        reads.Note(kNameEntry, 9, true);
+        reads.NoteBuffer(kNameEntry);
+      }
+      if (folder && i % 50 == 0) {
+        reads.Note(kCommentEntry, 9, true);
+        reads.NoteBuffer(kCommentEntry);
+      }
+      reads.EndVisit();
+    }
+  };
+  visit(2000, true);
+  ASSERT_EQ(std::popcount(reads.BuffersAhead()), 1);
+  EXPECT_EQ(reads.BufferEntry(std::countr_zero(reads.BuffersAhead())), kNameEntry);
+  visit(4000, false);
+  EXPECT_EQ(reads.BuffersAhead(), 0u);
 }
