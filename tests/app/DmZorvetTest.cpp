@@ -442,8 +442,10 @@ TEST_F(DataModuleTest, ACatalogueWhoseRecordsCannotFitIsRefusedBeforeItIsLoaded)
   text += "\"@@TABLEDEF END@@\"\r\n" + header + "\r\n";
   for (int i = 0; i < 100; ++i) text += std::string(250, ',') + "\r\n";
   std::ofstream(file, std::ios::binary) << text;
-  // As a machine of 64 MB would have it; the file asks for some 200 MB.
-  const Int64 previous = SetLoadMemoryLimit(Int64{64} << 20);
+  // The catalogue holds its texts at their length, so each row still takes
+  // some 2 KB of fields at their places: as a machine of 64 KB would have
+  // it, the file's 100 rows cannot fit.
+  const Int64 previous = SetLoadMemoryLimit(Int64{64} << 10);
   TScopeExit restore([&] { SetLoadMemoryLimit(previous); });
   {
     TDialogScript dialogs;
