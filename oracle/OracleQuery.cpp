@@ -697,10 +697,16 @@ void TOracleQuery::BindVariables() {
     sb4 size = whole ? sb4(variable->ActualLength()) : sb4(variable->BufferSize());
     const ub2 bind_type = ub2(type == Oracle::otPLSQLString ? Oracle::otString : type);
     // The server takes no longer strings than its own limit, except in
-    // PL/SQL, where the type that says so is bound.
+    // PL/SQL, where the type that says so is bound and where a table's
+    // elements may be as long as the language allows. The client steps
+    // through an array by the bound size, so the elements are laid out at
+    // that size: a width learnt after the values were set (at logon, or
+    // from another session) narrows them here.
     if ((bind_type == Oracle::otString || bind_type == Oracle::otChar) &&
-        type != Oracle::otPLSQLString)
+        type != Oracle::otPLSQLString && !table) {
       size = std::min(size, sb4(session_->MaxStringSize() + 1));
+      if (variable->ElementCount() > 1) variable->FitStringElements(Integer(size));
+    }
     const ub4 max_elements = table ? ub4(variable->ElementCount()) : 0;
     ub4* current_elements = table ? variable->CurrentElementsField() : nullptr;
     if (Oci8() && variable->BindHandle && variable->BoundAddress == variable->Buffer() &&

@@ -193,6 +193,11 @@ class TVariableData : public TCollectionItem {
   const void* BoundIndicators = nullptr;
   void ReleaseBuffer();
   void SetArraySize(Integer Count, Integer StringSize, TOracleSession* Session);
+  // Lays the string elements out `size` bytes apart, the stride the client
+  // steps through them by once a bind is capped at the server's string
+  // limit; each element keeps at most size - 1 bytes, as SetValue would have
+  // kept in a buffer of that size.
+  void FitStringElements(Integer size);
   void SetValue(Integer Index, const Variant& Value, TOracleSession* Session);
   // Element 0 read back: Null for a null value.
   Variant Value(TOracleSession* Session) const;

@@ -76,6 +76,13 @@ class TModelServer : public TNotConnectedServer {
   // ROWID descriptors as the older client lays them out (four 32-bit
   // values), or as the newer (13 bytes); by default as this client is.
   void SetRowidFourValues(bool four_values);
+  // The most bytes a character of the client's character set takes (1: a
+  // single-byte set; above: UTF-8).
+  void SetCharacterWidth(int bytes) {
+    std::lock_guard lock(mutex_);
+    character_width_ = bytes;
+  }
+  int CharacterWidth() const { return character_width_; }
   // Runs Oracle SQL as `user` (DDL, DML; statements separated by lines that
   // hold a single "/" or by ";" at a line's end) and commits.
   TOraError LoadFixture(const std::string& user, const std::string& script);
@@ -486,8 +493,10 @@ class TModelServer : public TNotConnectedServer {
   std::map<sb4, std::string> texts_;
   std::unique_ptr<TDatabase> database_;
   std::string banner_ = kBannerOracle8;
+  int character_width_ = 1;
   std::unordered_set<const THandle*> live_;
   std::map<ub4, int> refusals_;
+  sword FreeColumnParam(TParamHandle* param);
   // Whether this request for a handle or descriptor of `type` is refused.
   bool Refused(ub4 type);
   std::vector<std::unique_ptr<THandle>> owned_;
