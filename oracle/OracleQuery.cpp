@@ -797,7 +797,10 @@ void TOracleQuery::DescribeFields() {
     void* param = nullptr;
     if (!Succeeded(OracleCI::OCIParamGet(stmt_, kHtypeStmt, error_, &param, position))) fail();
     ub2 size = 0, type = 0;
-    ub1 precision = 0, nullable = 0;
+    // The client writes a select-list column's precision as two bytes (an
+    // explicit describe's as one).
+    sb2 precision = 0;
+    ub1 nullable = 0;
     sb1 scale = 0;
     OraText* name = nullptr;
     ub4 name_length = 0;
@@ -815,10 +818,12 @@ void TOracleQuery::DescribeFields() {
       fail();
     field->DataSize = size;
     field->DBType = type;
-    if (type == Oracle::otObject || type == Oracle::otReference) DescribeObjectField(field, param);
-    OracleCI::OCIDescriptorFree(param, kDtypeParam);
+    // The name's text belongs to the parameter: it is copied before the
+    // parameter goes.
     field->Name = name ? String(reinterpret_cast<const char*>(name), std::min<ub4>(name_length, 30))
                        : String();
+    if (type == Oracle::otObject || type == Oracle::otReference) DescribeObjectField(field, param);
+    OracleCI::OCIDescriptorFree(param, kDtypeParam);
     field->Precision = precision;
     field->Scale = scale;
     field->Nullable = nullable != 0;

@@ -317,6 +317,11 @@ std::optional<TColumnType> TConnection::ColumnType(const std::string& table,
     type.size = static_cast<ub2>(sqlite3_column_int(statement, 1));
     type.precision = static_cast<ub1>(sqlite3_column_int(statement, 2));
     type.scale = static_cast<sb1>(sqlite3_column_int(statement, 3));
+    // A NUMBER without precision or scale describes as the server's
+    // floating-point number.
+    if (type.type == kSqltNum && sqlite3_column_type(statement, 2) == SQLITE_NULL &&
+        sqlite3_column_type(statement, 3) == SQLITE_NULL)
+      type.scale = -127;
     type.nullable = ColumnText(statement, 4) != "N";
     result = type;
   }
