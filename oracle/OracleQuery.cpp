@@ -11,6 +11,7 @@
 #include "oracle/OciConstants.h"
 #include "oracle/OciHandle.h"
 #include "oracle/OracleText.h"
+#include "platform/rtl/Checked.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
@@ -888,6 +889,9 @@ void TOracleQuery::DescribeFields() {
         BufferObjectField(field, size);
         break;
       default:
+        // The server gives the column's size in its own bytes; converted
+        // to the client's character set each character may take more.
+        size = CheckedAdd(CheckedMul(field->DataSize, session_->ActualBytesPerCharacter()), 1);
         break;
     }
     field->AllocateRows(ub2(type), size, rows_per_fetch_);
@@ -1020,7 +1024,27 @@ void TOracleQuery::InternalExecute(bool DescribeOnly, Integer End, Integer First
   cursor_variable_ = false;
   rows_in_buffer_ = RowsProcessed();
   eof_ = rows_in_buffer_ == 0;
+  CheckTruncation();
   if (!eof_) SetupCurrentRow();
+}
+
+void TOracleQuery::CheckTruncation() {
+  // The client cuts a value to its buffer and says so only in the row's
+  // indicator (the original length, or -2 when that does not fit) and in
+  // a status that counts as success: the cut value is not passed on.
+  for (Integer i = 0; i < fields_.Count(); ++i) {
+    const auto* field = static_cast<const TFieldData*>(fields_.Items(i));
+    if (IsLong(field->ExternalType) || field->Size <= 0) continue;
+    for (Integer row = 0; row < std::min(rows_in_buffer_, field->Rows); ++row) {
+      const sb2 indicator = field->Indicators[std::size_t(row)];
+      if (indicator > 0 || indicator == -2) {
+        eof_ = true;
+        FireAfterQuery();
+        throw EOracleError("ORA-01406: fetched column value was truncated (" + field->Name + ")",
+                           1406);
+      }
+    }
+  }
 }
 
 void TOracleQuery::PrepareBuffers() {
@@ -1110,6 +1134,7 @@ void TOracleQuery::Next() {
       current_row_ = 0;
       rows_in_buffer_ = RowsProcessed() - before;
       eof_ = rows_in_buffer_ <= 0;
+      CheckTruncation();
     } else {
       eof_ = true;
     }

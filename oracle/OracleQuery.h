@@ -259,6 +259,9 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   void ComputeErrorPosition();
   void InternalExecute(bool DescribeOnly, Integer End, Integer First);
   void FireAfterQuery();
+  // Raises when the client cut a value of the rows just fetched to its
+  // buffer.
+  void CheckTruncation();
   void FetchBlock();
   // Empties the LONG piece lists before a fetch fills them again.
   void PrepareBuffers();

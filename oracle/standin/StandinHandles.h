@@ -221,6 +221,8 @@ struct TStmtHandle : THandle {
   std::vector<TColumnType> columns;
   sqlite3_stmt* query = nullptr;
   bool has_row = false;  // the query stands on a row not yet fetched
+  // The last fetch cut a value to its buffer (ORA-01406 with the status).
+  bool truncated = false;
   // Rows a rule answered with, in place of the query's.
   bool answered = false;
   std::vector<std::vector<TValue>> rule_rows;

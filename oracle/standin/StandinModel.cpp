@@ -849,6 +849,7 @@ TOraError TModelServer::StartQuery(TStmtHandle* stmt, TConnection& connection,
 
 TOraError TModelServer::Fetch(TStmtHandle* stmt, ub4 nrows, ub4& fetched, bool& truncated) {
   fetched = 0;
+  stmt->truncated = false;
   if (!stmt->query && !stmt->answered) return OraError(1002, "fetch out of sequence");
   for (const auto& define : stmt->defines)
     if (define->position > stmt->columns.size())
@@ -905,6 +906,7 @@ TOraError TModelServer::Fetch(TStmtHandle* stmt, ub4 nrows, ub4& fetched, bool& 
       if (code == 1406) {
         if (!b.ind) return OraError(1406, MessageOf(1406));
         truncated = true;
+        stmt->truncated = true;
         *b.IndAt(row) = full > 32767 ? -2 : static_cast<sb2>(full);
       } else if (code) {
         return ConversionError(code);
@@ -1223,6 +1225,7 @@ sword TModelServer::OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* e
   stmt->session = svc->session;
   stmt->parse_error_offset = 0;
   stmt->answered = false;
+  stmt->truncated = false;
   Record(stmt, iters, rowoff, mode);
   bool fewer_rows = false;
   TRuleAnswer answer;
@@ -1238,6 +1241,11 @@ sword TModelServer::OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* e
   if (fewer_rows) {
     Fail(error, OraError(1403, "no data found"));
     return OCI_NO_DATA;
+  }
+  // The rows an execution fetches are cut as a fetch's are.
+  if (stmt->truncated) {
+    Fail(error, OraError(1406, MessageOf(1406)));
+    return OCI_SUCCESS_WITH_INFO;
   }
   return OCI_SUCCESS;
 }
