@@ -1400,6 +1400,10 @@ Variant TOracleQuery::LongField(Integer Index) const {
 
 namespace {
 
+// Room for any ROWID's text (an extended one takes 18 characters, a
+// universal one more).
+constexpr std::size_t kRowidTextBuffer = 4001;
+
 // Six bits per digit, most significant first.
 String RowidDigits(std::uint32_t value, int digits) {
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -1424,11 +1428,24 @@ String TOracleQuery::RowId() {
   std::uint32_t object = 0, file = 0, block = 0, row = 0;
   if (Oci8()) {
     if (!stmt_) throw Exception("The query has not run");
-    // Both layouts fit in 16 bytes: 13 bytes (a kind byte, then the four
-    // numbers most significant byte first) or four 32-bit numbers.
     session_->EnterCall(false);
     if (!Succeeded(OracleCI::OCIAttrGet(stmt_, kHtypeStmt, rowid_, nullptr, kAttrRowid, error_)))
       Fail(false);
+    // The descriptor's layout is the client's own: a client that converts
+    // it to text is asked for the text.
+    if (OracleCI::RowidToCharPresent) {
+      OraText text[kRowidTextBuffer];
+      ub2 length = sizeof text;
+      if (!Succeeded(
+              OracleCI::OCIRowidToChar(static_cast<OCIRowid*>(rowid_), text, &length, error_)))
+        Fail(false);
+      session_->LeaveCall(false);
+      return String(reinterpret_cast<const char*>(text),
+                    std::min<std::size_t>(length, sizeof text));
+    }
+    // Clients without the conversion lay it out in 16 bytes: 13 bytes (a
+    // kind byte, then the four numbers most significant byte first) in 8.1,
+    // four 32-bit numbers before.
     ub1 image[16];
     std::memcpy(image, rowid_, sizeof image);
     session_->LeaveCall(false);

@@ -73,9 +73,14 @@ class TModelServer : public TNotConnectedServer {
   // The next `count` requests for a handle or descriptor of `type` fail,
   // as a client out of memory fails them.
   void RefuseHandles(ub4 type, int count);
-  // ROWID descriptors as the older client lays them out (four 32-bit
-  // values), or as the newer (13 bytes); by default as this client is.
-  void SetRowidFourValues(bool four_values);
+  // ROWID descriptors as a client that converts them to text itself lays
+  // them out (a layout of its own), as an 8.1 client without that call (13
+  // bytes) or as the older client (four 32-bit values); by default as this
+  // client is.
+  enum class TRowidLayout { Opaque, ThirteenBytes, FourValues };
+  void SetRowidLayout(TRowidLayout layout);
+  sword OCIRowidToChar(OCIRowid* rowidDesc, OraText* outbfp, ub2* outbflp,
+                       OCIError* errhp) override;
   // The most bytes a character of the client's character set takes (1: a
   // single-byte set; above: UTF-8).
   void SetCharacterWidth(int bytes) {
@@ -504,7 +509,11 @@ class TModelServer : public TNotConnectedServer {
   std::vector<TLogEntry> log_;
   std::unordered_set<const OCISvcCtx*> mts_services_;
   std::map<const void*, std::unique_ptr<ub4[]>> rowid_descriptors_;
-  bool rowid_four_values_ = !StandinClientHasOci81();
+  // The row each descriptor names once a statement filled it.
+  std::map<const void*, std::int64_t> rowid_values_;
+  TRowidLayout rowid_layout_ = StandinClientHasRowidToChar() ? TRowidLayout::Opaque
+                               : StandinClientHasOci81()     ? TRowidLayout::ThirteenBytes
+                                                             : TRowidLayout::FourValues;
   TObjectTypes types_;
   std::map<const void*, TInstance> instances_;
   std::map<std::string, std::string> object_tables_;  // table: its type
