@@ -185,6 +185,11 @@ struct TLobHandle : THandle {
   // reads see too, until a flush stores it.
   bool buffering = false;
   std::optional<std::string> buffer;
+  // A CLOB read in characters that filled the buffer: the client answered
+  // "need data" and the next read goes on here, whatever its offset.
+  bool polling = false;
+  std::size_t poll_byte = 0;
+  ub4 poll_chars = 0;
 };
 
 struct TParamHandle : THandle {

@@ -25,6 +25,11 @@
 
 namespace Standin {
 
+// UTF-8 text: how many characters it holds, and the byte where character
+// `index` (from 0) starts (its size at the end, beyond it past the end).
+std::size_t CharacterCount(const std::string& text);
+std::size_t ByteOfCharacter(const std::string& text, std::size_t index);
+
 // The banners OCIServerVersion gives: the library tells the generations
 // apart by them.
 constexpr const char* kBannerOracle8 = "Oracle8i Enterprise Edition Release 8.1.7.0.0 - Production";
@@ -381,6 +386,14 @@ class TModelServer : public TNotConnectedServer {
   TLobCall LobCall(OCISvcCtx* svchp, OCIError* errhp, const void* locp);
   TLobCall FileCall(OCISvcCtx* svchp, OCIError* errhp, const void* filep);
   TLobHandle* LiveLob(const void* locator) const;
+  // A CLOB of a multi-byte client (StandinLobCharacters.cpp) counts its
+  // offsets, lengths and amounts in characters; a read takes characters and
+  // gives bytes, a write the other way round.
+  bool InCharacters(const TLobHandle* lob) const;
+  sword ReadCharacters(TLobCall& call, const std::string& value, ub4* amtp, ub4 offset, void* bufp,
+                       ub4 bufl);
+  sword WriteCharacters(TLobCall& call, std::string& value, ub4* amtp, ub4 offset, const void* bufp,
+                        ub4 buflen);
   TOraError BindLobToRow(TLobHandle* lob, ub2 lob_type, const std::string& table,
                          const std::string& column, std::int64_t rowid);
   TOraError SetFetchedLob(TLobHandle* lob, ub2 lob_type, const TValue& value);
@@ -517,6 +530,14 @@ class TModelServer : public TNotConnectedServer {
   TObjectTypes types_;
   std::map<const void*, TInstance> instances_;
   std::map<std::string, std::string> object_tables_;  // table: its type
+};
+
+// One LOB call's handles, checked.
+struct TModelServer::TLobCall {
+  TErrorHandle* error = nullptr;
+  TLobHandle* lob = nullptr;
+  TConnection* connection = nullptr;
+  sword status = OCI_SUCCESS;
 };
 
 template <class T>
