@@ -444,7 +444,7 @@ Integer TOracleQuery::VariableAt(const String& Name, const char* unknown) const 
 void TOracleQuery::DeclareVariable(const String& Name, Integer Type) {
   if (Name.empty()) throw Exception("You cannot declare a variable with an empty name");
   variables_->DeclareVariable(NormalName(Name), Type);
-  TextChanged();
+  VariablesChanged();
 }
 
 void TOracleQuery::DeclarePLSQLTable(const String& Name, Integer TableSize, Integer StringSize) {
@@ -453,12 +453,19 @@ void TOracleQuery::DeclarePLSQLTable(const String& Name, Integer TableSize, Inte
 
 void TOracleQuery::DeleteVariable(const String& Name) {
   variables_->Delete(VariableAt(Name, "Variable "));
-  TextChanged();
+  VariablesChanged();
 }
 
 void TOracleQuery::ClearVariables() {
   variables_->Clear();
+  VariablesChanged();
+}
+
+void TOracleQuery::VariablesChanged() {
   TextChanged();
+  // An ODBC source keeps its binds with the cursor: other variables need a
+  // cursor of their own.
+  if (session_ && session_->IsODBC()) Close();
 }
 
 String TOracleQuery::VariableName(Integer Index) const {

@@ -261,6 +261,8 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   void FireAfterQuery();
   // Raises when the client cut a value of the rows just fetched to its
   // buffer.
+  // After a variable was declared or removed: the next run parses again.
+  void VariablesChanged();
   void CheckTruncation();
   void FetchBlock();
   // Empties the LONG piece lists before a fetch fills them again.
