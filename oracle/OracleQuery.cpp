@@ -1041,7 +1041,7 @@ void TOracleQuery::CheckTruncation() {
   // a status that counts as success: the cut value is not passed on.
   for (Integer i = 0; i < fields_.Count(); ++i) {
     const auto* field = static_cast<const TFieldData*>(fields_.Items(i));
-    if (IsLong(field->ExternalType) || field->Size <= 0) continue;
+    if (field->ExternalType != Oracle::otString) continue;
     for (Integer row = 0; row < std::min(rows_in_buffer_, field->Rows); ++row) {
       const sb2 indicator = field->Indicators[std::size_t(row)];
       if (indicator > 0 || indicator == -2) {
