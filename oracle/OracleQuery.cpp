@@ -506,6 +506,7 @@ void TOracleQuery::SetVariable(Integer Index, const Variant& Value) {
     } else {
       variable->SetArraySize(count, 0, session_);
     }
+    variable->SetArrayOffset(low);
     for (Integer i = 0; i < count; ++i)
       variable->SetValue(i, VarArrayGet(Value, {low + i}), session_);
     return;
@@ -517,6 +518,7 @@ void TOracleQuery::SetVariable(Integer Index, const Variant& Value) {
     return;
   }
   if (variable->ElementCount() != 1) variable->SetArraySize(1, 0, session_);
+  variable->SetArrayOffset(0);
   variable->SetValue(0, Value, session_);
 }
 
@@ -534,7 +536,9 @@ Variant TOracleQuery::GetVariable(Integer Index) const {
     const Integer count =
         variable->IsPLSQLTable() ? variable->CurrentElements() : variable->ElementCount();
     if (count == 0) return null();
-    std::vector<Variant> values;
+    // The array keeps the bounds it was set with.
+    const Integer low = variable->ArrayOffset();
+    Variant values = VarArrayCreate({low, CheckedAdd(low, count - 1)}, varVariant);
     for (Integer i = 0; i < count; ++i) {
       Variant value;
       if (variable->Indicator(i) < 0 || !variable->Buffer()) {
@@ -544,9 +548,9 @@ Variant TOracleQuery::GetVariable(Integer Index) const {
             variable->Buffer() + std::size_t(i) * std::size_t(variable->BufferSize()),
             variable->ExternalType(), variable->BufferSize(), value, session_);
       }
-      values.push_back(value);
+      VarArrayPut(values, value, {low + i});
     }
-    return VarArrayOf(std::move(values));
+    return values;
   }
   const Variant value = variable->Value(session_);
   return value.IsNull() ? null() : value;

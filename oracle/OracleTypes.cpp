@@ -188,6 +188,7 @@ void TVariableData::Declare(const String& name, Integer type) {
   complex_ = IsComplexType(type);
   plsql_table_ = false;
   element_count_ = 1;
+  array_offset_ = 0;
   actual_length_ = 0;
   indicators_.assign(1, -1);
   if (complex_) {

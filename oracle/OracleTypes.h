@@ -168,6 +168,10 @@ class TVariableData : public TCollectionItem {
   Integer ActualLength() const { return actual_length_; }
   // Elements of an array or PL/SQL table (1 for a plain variable).
   Integer ElementCount() const { return element_count_; }
+  // The low bound of the Variant array the elements were set from, which
+  // the array read back keeps (0 for a plain variable).
+  Integer ArrayOffset() const { return array_offset_; }
+  void SetArrayOffset(Integer offset) { array_offset_ = offset; }
   bool IsPLSQLTable() const { return plsql_table_; }
   bool OwnsBuffer() const { return owns_buffer_; }
   bool IsComplex() const { return complex_; }
@@ -222,6 +226,7 @@ class TVariableData : public TCollectionItem {
   std::vector<sb2> indicators_;
   Integer actual_length_ = 0;
   Integer element_count_ = 1;
+  Integer array_offset_ = 0;
   bool plsql_table_ = false;
   ub4 current_elements_ = 0;
   bool owns_buffer_ = false;

@@ -101,4 +101,26 @@ TEST_P(StringArrays, AnArraySetOnOneSessionRunsOnAnotherOfAnotherWidth) {
   EXPECT_EQ(Titles(), "one|two|three");
 }
 
+// An array read back keeps the low bound it was set with.
+TEST_P(StringArrays, AnArrayKeepsItsLowBound) {
+  Variant words = VarArrayCreate({5, 7}, varVariant);
+  for (Integer i = 5; i <= 7; ++i) VarArrayPut(words, Variant("w" + IntToStr(i)), {i});
+  query_->DeclareVariable("words", otString);
+  query_->SetVariable("words", words);
+  Variant back = query_->GetVariable("words");
+  ASSERT_EQ(VarArrayLowBound(back, 1), 5);
+  ASSERT_EQ(VarArrayHighBound(back, 1), 7);
+  EXPECT_EQ(VarArrayGet(back, {6}).AsString(), "w6");
+  query_->DeclareVariable("table", otString);
+  query_->DeclarePLSQLTable("table", 5, 10);
+  query_->SetVariable("table", words);
+  back = query_->GetVariable("table");
+  EXPECT_EQ(VarArrayLowBound(back, 1), 5);
+  EXPECT_EQ(VarArrayGet(back, {7}).AsString(), "w7");
+  // A single value starts again from 0.
+  query_->SetVariable("words", "one");
+  query_->SetVariable("words", VarArrayOf({Variant("a"), Variant("b")}));
+  EXPECT_EQ(VarArrayLowBound(query_->GetVariable("words"), 1), 0);
+}
+
 }  // namespace
