@@ -2,6 +2,7 @@
 #include "oracle/LOBLocator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "oracle/OciConstants.h"
@@ -205,6 +206,7 @@ void TLOBLocator::Changed() {
 Int64 TLOBLocator::Read(void* Buffer, Int64 Count) {
   if (Count <= 0 || IsNull()) return 0;
   if (lob_type_ == Oracle::otBFile) OpenFile();
+  if (InCharacters()) return ReadCharacters(static_cast<char*>(Buffer), Count);
   ub4 amount = ub4(std::min<Int64>(Count, std::numeric_limits<ub4>::max()));
   const ub4 length = amount;
   const sword status = Run([&] {
@@ -229,11 +231,82 @@ Int64 TLOBLocator::Write(const void* Buffer, Int64 Count) {
                                  const_cast<void*>(Buffer), length, kOnePiece, nullptr, nullptr, 0,
                                  kFormImplicit);
   });
-  amount = std::min(amount, length);
+  // A multi-byte client's CLOB takes the bytes whole and answers with the
+  // characters they hold, which is what the position counts.
+  const bool characters = InCharacters();
+  if (!characters) amount = std::min(amount, length);
   position_ = CheckedAdd(position_, RangeChecked<Integer>(amount));
   if (buffering_) buffer_written_ = true;
   Changed();
-  return amount;
+  return characters ? length : amount;
+}
+
+bool TLOBLocator::InCharacters() {
+  return lob_type_ == Oracle::otCLOB && session_ && session_->ActualBytesPerCharacter() > 1;
+}
+
+Int64 TLOBLocator::ReadCharacters(char* Buffer, Int64 Count) {
+  // What an earlier read left over comes first.
+  if (pending_at_ != position_) pending_.clear();
+  Int64 done = std::min<Int64>(Count, Int64(pending_.size()));
+  std::memcpy(Buffer, pending_.data(), std::size_t(done));
+  pending_.erase(0, std::size_t(done));
+  if (done == Count) return done;
+  // As many characters as surely fit; a buffer too small for one reads one
+  // into room of its own and keeps the rest.
+  const Integer width = session_->ActualBytesPerCharacter();
+  const Int64 room = Count - done;
+  String spill;
+  char* target = Buffer + done;
+  ub4 length = ub4(std::min<Int64>(room, std::numeric_limits<ub4>::max()));
+  ub4 characters = length / ub4(width);
+  if (characters == 0) {
+    spill.assign(std::size_t(width), '\0');
+    target = spill.data();
+    length = ub4(width);
+    characters = 1;
+  }
+  ub4 amount = characters;
+  sword status = Run([&] {
+    return OracleCI::OCILobRead(session_->ServiceHandle(), error_, Descriptor(), &amount, Offset(),
+                                target, length, nullptr, nullptr, 0, kFormImplicit);
+  });
+  if (status == OCI_NO_DATA) amount = 0;
+  amount = std::min(amount, length);
+  // The client's text is the system's UTF-8: a character starts at every
+  // byte that does not continue one.
+  const auto count = [](const char* bytes, std::size_t size) {
+    return Integer(std::count_if(bytes, bytes + size, [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  };
+  position_ = CheckedAdd(position_, count(target, amount));
+  String rest;
+  if (!spill.empty()) {
+    const std::size_t taken = std::min<std::size_t>(std::size_t(room), amount);
+    std::memcpy(Buffer + done, spill.data(), taken);
+    rest.assign(spill.data() + taken, amount - taken);
+    done += Int64(taken);
+  } else {
+    done += amount;
+  }
+  // A client that still has characters of the read for us is read out, so
+  // that its read ends; they wait for the next caller.
+  while (status == OCI_NEED_DATA) {
+    String piece(std::size_t(length) + std::size_t(width), '\0');
+    ub4 more = 0;
+    status = Run([&] {
+      return OracleCI::OCILobRead(session_->ServiceHandle(), error_, Descriptor(), &more, Offset(),
+                                  piece.data(), ub4(piece.size()), nullptr, nullptr, 0,
+                                  kFormImplicit);
+    });
+    piece.resize(std::min<std::size_t>(more, piece.size()));
+    position_ = CheckedAdd(position_, count(piece.data(), piece.size()));
+    rest += piece;
+  }
+  pending_ = std::move(rest);
+  pending_at_ = position_;
+  return done;
 }
 
 Int64 TLOBLocator::Seek(Int64 Offset, Word Origin) {

@@ -131,6 +131,10 @@ class TLOBLocator : public TStream, public TSessionDependent {
   sword Run(Call call);
   // The client's 1-based offset of the position.
   ub4 Offset() const;
+  // A CLOB of a multi-byte client: its positions count characters, and a
+  // read asks for characters and gets bytes.
+  bool InCharacters();
+  Int64 ReadCharacters(char* Buffer, Int64 Count);
 
   TOracleSession* session_ = nullptr;
   Integer lob_type_ = 0;
@@ -139,6 +143,10 @@ class TLOBLocator : public TStream, public TSessionDependent {
   OCIError* error_ = nullptr;
   Integer error_id_ = 0;  // error_ in the process-wide id table
   Integer position_ = 0;
+  // Bytes of characters read past what the last caller's buffer took,
+  // valid while the position stays where that read left it.
+  String pending_;
+  Integer pending_at_ = -1;
   bool buffering_ = false;
   bool buffer_written_ = false;
   sb2* indicator_ = nullptr;

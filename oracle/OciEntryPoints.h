@@ -431,6 +431,13 @@
      ub1 fsprec, const OraText* lang_name, std::size_t lang_length, ub4* buf_size, OraText* buf), \
     (hndl, err, date, fmt, fmt_length, fsprec, lang_name, lang_length, buf_size, buf))
 
+// The conversion of a ROWID descriptor to its text, which later clients
+// export: the descriptor's layout is the client's own.
+#define ZORVET_OCIROWID_ENTRIES(X)                                             \
+  X(sword, OCIRowidToChar,                                                     \
+    (OCIRowid * rowidDesc, OraText * outbfp, ub2 * outbflp, OCIError * errhp), \
+    (rowidDesc, outbfp, outbflp, errhp))
+
 // The MTS service library, a file of its own beside the client. Each call
 // returns 0 or a code of the service's error table.
 #define ZORVET_MTS_ENTRIES(X)                                                                  \

@@ -50,6 +50,7 @@ ZORVET_OCI_OPAQUE(OCIDateTime);
 ZORVET_OCI_OPAQUE(OCIDirPathCtx);
 ZORVET_OCI_OPAQUE(OCIDirPathColArray);
 ZORVET_OCI_OPAQUE(OCIDirPathStream);
+ZORVET_OCI_OPAQUE(OCIRowid);
 #undef ZORVET_OCI_OPAQUE
 using OCITable = OCIColl;  // a nested table is a collection
 

@@ -130,6 +130,9 @@ void BindClient(HMODULE module) {
   complete = oci8;
   ZORVET_OCI81_ENTRIES(ZORVET_OCI_BIND)
   const bool oci81 = complete;
+  complete = oci8;
+  ZORVET_OCIROWID_ENTRIES(ZORVET_OCI_BIND)
+  const bool rowid_to_char = complete;
 
   OCI7Present.Set(oci7);
   OLogPresent.Set(olog);
@@ -138,6 +141,7 @@ void BindClient(HMODULE module) {
   OCI8Usable.Set(oci8 && !ForceOCI7);
   OCIEPPresent.Set(ociep);
   OCI81Present.Set(oci81);
+  RowidToCharPresent.Set(rowid_to_char);
 }
 
 bool BindMts(HMODULE module) {
@@ -153,6 +157,7 @@ void ClearEntries() {
   ZORVET_OCI8_ENTRIES(ZORVET_OCI_CLEAR)
   ZORVET_OCIEP_ENTRIES(ZORVET_OCI_CLEAR)
   ZORVET_OCI81_ENTRIES(ZORVET_OCI_CLEAR)
+  ZORVET_OCIROWID_ENTRIES(ZORVET_OCI_CLEAR)
 }
 
 void ClearMtsEntries() {
@@ -419,7 +424,7 @@ void InitOci() {
 void UnloadOci() {
   TOracleLockGuard lock(Lock());
   for (TOciFlag* flag : {&OCI7Present, &OLogPresent, &OpinitPresent, &OCI8Present, &OCI8Usable,
-                         &OCIEPPresent, &OCI81Present, &MTSPresent})
+                         &OCIEPPresent, &OCI81Present, &RowidToCharPresent, &MTSPresent})
     flag->Set(false);
   ClearEntries();
   ClearMtsEntries();

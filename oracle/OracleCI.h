@@ -133,6 +133,7 @@ ZORVET_OPINIT_ENTRIES(ZORVET_OCI_DECLARE_ENTRY)
 ZORVET_OCI8_ENTRIES(ZORVET_OCI_DECLARE_ENTRY)
 ZORVET_OCIEP_ENTRIES(ZORVET_OCI_DECLARE_ENTRY)
 ZORVET_OCI81_ENTRIES(ZORVET_OCI_DECLARE_ENTRY)
+ZORVET_OCIROWID_ENTRIES(ZORVET_OCI_DECLARE_ENTRY)
 ZORVET_MTS_ENTRIES(ZORVET_OCI_DECLARE_ENTRY)
 #undef ZORVET_OCI_DECLARE_ENTRY
 
@@ -144,7 +145,9 @@ inline TOciFlag OCI8Present;    // all 114 entries of the handle generation
 inline TOciFlag OCI8Usable;     // OCI8Present and not ForceOCI7: the process runs it
 inline TOciFlag OCIEPPresent;   // OCI8Present and the two extended error entries
 inline TOciFlag OCI81Present;   // OCI8Present and the nine 8.1 entries
-inline TOciFlag MTSPresent;     // the five entries of the MTS service library
+// OCI8Present and the conversion of a ROWID descriptor to its text.
+inline TOciFlag RowidToCharPresent;
+inline TOciFlag MTSPresent;  // the five entries of the MTS service library
 // Set by the program to keep the process on the older generation.
 inline TOciFlag ForceOCI7;
 

@@ -11,6 +11,7 @@
 #include "oracle/OciConstants.h"
 #include "oracle/OciHandle.h"
 #include "oracle/OracleText.h"
+#include "platform/rtl/Checked.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
@@ -447,7 +448,7 @@ Integer TOracleQuery::VariableAt(const String& Name, const char* unknown) const 
 void TOracleQuery::DeclareVariable(const String& Name, Integer Type) {
   if (Name.empty()) throw Exception("You cannot declare a variable with an empty name");
   variables_->DeclareVariable(NormalName(Name), Type);
-  TextChanged();
+  VariablesChanged();
 }
 
 void TOracleQuery::DeclarePLSQLTable(const String& Name, Integer TableSize, Integer StringSize) {
@@ -457,12 +458,19 @@ void TOracleQuery::DeclarePLSQLTable(const String& Name, Integer TableSize, Inte
 
 void TOracleQuery::DeleteVariable(const String& Name) {
   variables_->Delete(VariableAt(Name, "Variable "));
-  TextChanged();
+  VariablesChanged();
 }
 
 void TOracleQuery::ClearVariables() {
   variables_->Clear();
+  VariablesChanged();
+}
+
+void TOracleQuery::VariablesChanged() {
   TextChanged();
+  // An ODBC source keeps its binds with the cursor: other variables need a
+  // cursor of their own.
+  if (session_ && session_->IsODBC()) Close();
 }
 
 String TOracleQuery::VariableName(Integer Index) const {
@@ -503,6 +511,7 @@ void TOracleQuery::SetVariable(Integer Index, const Variant& Value) {
     } else {
       variable->SetArraySize(count, 0, session_);
     }
+    variable->SetArrayOffset(low);
     for (Integer i = 0; i < count; ++i)
       variable->SetValue(i, VarArrayGet(Value, {low + i}), session_);
     return;
@@ -514,6 +523,7 @@ void TOracleQuery::SetVariable(Integer Index, const Variant& Value) {
     return;
   }
   if (variable->ElementCount() != 1) variable->SetArraySize(1, 0, session_);
+  variable->SetArrayOffset(0);
   variable->SetValue(0, Value, session_);
 }
 
@@ -531,12 +541,14 @@ Variant TOracleQuery::GetVariable(Integer Index) const {
     const Integer count =
         variable->IsPLSQLTable() ? variable->CurrentElements() : variable->ElementCount();
     if (count == 0) return null();
-    std::vector<Variant> values;
+    // The array keeps the bounds it was set with.
+    const Integer low = variable->ArrayOffset();
+    Variant values = VarArrayCreate({low, CheckedAdd(low, count - 1)}, varVariant);
     for (Integer i = 0; i < count; ++i) {
       const Variant value = variable->ElementValue(i, session_);
-      values.push_back(value.IsNull() ? null() : value);
+      VarArrayPut(values, value.IsNull() ? null() : value, {low + i});
     }
-    return VarArrayOf(std::move(values));
+    return values;
   }
   const Variant value = variable->Value(session_);
   return value.IsNull() ? null() : value;
@@ -695,10 +707,16 @@ void TOracleQuery::BindVariables() {
     sb4 size = whole ? sb4(variable->ActualLength()) : sb4(variable->BufferSize());
     const ub2 bind_type = ub2(type == Oracle::otPLSQLString ? Oracle::otString : type);
     // The server takes no longer strings than its own limit, except in
-    // PL/SQL, where the type that says so is bound.
+    // PL/SQL, where the type that says so is bound and where a table's
+    // elements may be as long as the language allows. The client steps
+    // through an array by the bound size, so the elements are laid out at
+    // that size: a width learnt after the values were set (at logon, or
+    // from another session) narrows them here.
     if ((bind_type == Oracle::otString || bind_type == Oracle::otChar) &&
-        type != Oracle::otPLSQLString)
+        type != Oracle::otPLSQLString && !table) {
       size = std::min(size, sb4(session_->MaxStringSize() + 1));
+      if (variable->ElementCount() > 1) variable->FitStringElements(Integer(size));
+    }
     const ub4 max_elements = table ? ub4(variable->ElementCount()) : 0;
     ub4* current_elements = table ? variable->CurrentElementsField() : nullptr;
     if (Oci8() && variable->BindHandle && variable->BoundAddress == variable->Buffer() &&
@@ -789,7 +807,10 @@ void TOracleQuery::DescribeFields() {
     void* param = nullptr;
     if (!Succeeded(OracleCI::OCIParamGet(stmt_, kHtypeStmt, error_, &param, position))) fail();
     ub2 size = 0, type = 0;
-    ub1 precision = 0, nullable = 0;
+    // The client writes a select-list column's precision as two bytes (an
+    // explicit describe's as one).
+    sb2 precision = 0;
+    ub1 nullable = 0;
     sb1 scale = 0;
     OraText* name = nullptr;
     ub4 name_length = 0;
@@ -807,10 +828,12 @@ void TOracleQuery::DescribeFields() {
       fail();
     field->DataSize = size;
     field->DBType = type;
-    if (type == Oracle::otObject || type == Oracle::otReference) DescribeObjectField(field, param);
-    OracleCI::OCIDescriptorFree(param, kDtypeParam);
+    // The name's text belongs to the parameter: it is copied before the
+    // parameter goes.
     field->Name = name ? String(reinterpret_cast<const char*>(name), std::min<ub4>(name_length, 30))
                        : String();
+    if (type == Oracle::otObject || type == Oracle::otReference) DescribeObjectField(field, param);
+    OracleCI::OCIDescriptorFree(param, kDtypeParam);
     field->Precision = precision;
     field->Scale = scale;
     field->Nullable = nullable != 0;
@@ -875,6 +898,9 @@ void TOracleQuery::DescribeFields() {
         BufferObjectField(field, size);
         break;
       default:
+        // The server gives the column's size in its own bytes; converted
+        // to the client's character set each character may take more.
+        size = CheckedAdd(CheckedMul(field->DataSize, session_->ActualBytesPerCharacter()), 1);
         break;
     }
     field->AllocateRows(ub2(type), size, rows_per_fetch_);
@@ -1024,6 +1050,7 @@ void TOracleQuery::InternalExecute(bool DescribeOnly, Integer End, Integer First
   cursor_variable_ = false;
   rows_in_buffer_ = RowsProcessed();
   eof_ = rows_in_buffer_ == 0;
+  CheckTruncation();
   if (!eof_) SetupCurrentRow();
 }
 
@@ -1036,6 +1063,25 @@ Integer TOracleQuery::FailedIteration(ub4 First, ub4 End) {
       offset < First || offset >= End)
     return -1;
   return Integer(offset);
+}
+
+void TOracleQuery::CheckTruncation() {
+  // The client cuts a value to its buffer and says so only in the row's
+  // indicator (the original length, or -2 when that does not fit) and in
+  // a status that counts as success: the cut value is not passed on.
+  for (Integer i = 0; i < fields_.Count(); ++i) {
+    const auto* field = static_cast<const TFieldData*>(fields_.Items(i));
+    if (field->ExternalType != Oracle::otString) continue;
+    for (Integer row = 0; row < std::min(rows_in_buffer_, field->Rows); ++row) {
+      const sb2 indicator = field->Indicators[std::size_t(row)];
+      if (indicator > 0 || indicator == -2) {
+        eof_ = true;
+        FireAfterQuery();
+        throw EOracleError("ORA-01406: fetched column value was truncated (" + field->Name + ")",
+                           1406);
+      }
+    }
+  }
 }
 
 void TOracleQuery::PrepareBuffers() {
@@ -1129,6 +1175,7 @@ void TOracleQuery::Next() {
       current_row_ = 0;
       rows_in_buffer_ = RowsProcessed() - before;
       eof_ = rows_in_buffer_ <= 0;
+      CheckTruncation();
     } else {
       eof_ = true;
     }
@@ -1394,6 +1441,10 @@ Variant TOracleQuery::LongField(Integer Index) const {
 
 namespace {
 
+// Room for any ROWID's text (an extended one takes 18 characters, a
+// universal one more).
+constexpr std::size_t kRowidTextBuffer = 4001;
+
 // Six bits per digit, most significant first.
 String RowidDigits(std::uint32_t value, int digits) {
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -1418,11 +1469,24 @@ String TOracleQuery::RowId() {
   std::uint32_t object = 0, file = 0, block = 0, row = 0;
   if (Oci8()) {
     if (!stmt_) throw Exception("The query has not run");
-    // Both layouts fit in 16 bytes: 13 bytes (a kind byte, then the four
-    // numbers most significant byte first) or four 32-bit numbers.
     session_->EnterCall(false);
     if (!Succeeded(OracleCI::OCIAttrGet(stmt_, kHtypeStmt, rowid_, nullptr, kAttrRowid, error_)))
       Fail(false);
+    // The descriptor's layout is the client's own: a client that converts
+    // it to text is asked for the text.
+    if (OracleCI::RowidToCharPresent) {
+      OraText text[kRowidTextBuffer];
+      ub2 length = sizeof text;
+      if (!Succeeded(
+              OracleCI::OCIRowidToChar(static_cast<OCIRowid*>(rowid_), text, &length, error_)))
+        Fail(false);
+      session_->LeaveCall(false);
+      return String(reinterpret_cast<const char*>(text),
+                    std::min<std::size_t>(length, sizeof text));
+    }
+    // Clients without the conversion lay it out in 16 bytes: 13 bytes (a
+    // kind byte, then the four numbers most significant byte first) in 8.1,
+    // four 32-bit numbers before.
     ub1 image[16];
     std::memcpy(image, rowid_, sizeof image);
     session_->LeaveCall(false);

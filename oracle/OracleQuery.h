@@ -269,6 +269,11 @@ class TOracleQuery : public TComponent, public TSessionDependent {
   // at, as the client reports it; -1 when it does not.
   Integer FailedIteration(ub4 First, ub4 End);
   void FireAfterQuery();
+  // Raises when the client cut a value of the rows just fetched to its
+  // buffer.
+  // After a variable was declared or removed: the next run parses again.
+  void VariablesChanged();
+  void CheckTruncation();
   void FetchBlock();
   // Empties the LONG piece lists before a fetch fills them again.
   void PrepareBuffers();

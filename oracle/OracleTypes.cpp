@@ -188,6 +188,7 @@ void TVariableData::Declare(const String& name, Integer type) {
   complex_ = IsComplexType(type);
   plsql_table_ = false;
   element_count_ = 1;
+  array_offset_ = 0;
   actual_length_ = 0;
   indicators_.assign(1, -1);
   if (complex_) {
@@ -256,6 +257,19 @@ void TVariableData::SetArraySize(Integer Count, Integer StringSize, TOracleSessi
     Allocate(size, std::max(Count, 1));
   }
   element_count_ = Count;
+}
+
+void TVariableData::FitStringElements(Integer size) {
+  if (!owns_buffer_ || !IsTextType(type_) || size < 1 || size == buffer_size_ || !buffer_) return;
+  const Integer count = std::max(element_count_, 1);
+  const Integer old_size = buffer_size_;
+  std::unique_ptr<Byte[]> old = std::move(owned_);
+  Allocate(size, count);
+  for (Integer i = 0; i < count; ++i) {
+    const char* from = reinterpret_cast<const char*>(old.get()) + std::size_t(i) * old_size;
+    const std::size_t n = strnlen(from, std::size_t(std::min(old_size, size - 1)));
+    std::memcpy(buffer_ + std::size_t(i) * std::size_t(size), from, n);
+  }
 }
 
 void TVariableData::SetWholeValue(const void* bytes, std::size_t size, bool text) {

@@ -168,6 +168,10 @@ class TVariableData : public TCollectionItem {
   Integer ActualLength() const { return actual_length_; }
   // Elements of an array or PL/SQL table (1 for a plain variable).
   Integer ElementCount() const { return element_count_; }
+  // The low bound of the Variant array the elements were set from, which
+  // the array read back keeps (0 for a plain variable).
+  Integer ArrayOffset() const { return array_offset_; }
+  void SetArrayOffset(Integer offset) { array_offset_ = offset; }
   bool IsPLSQLTable() const { return plsql_table_; }
   bool OwnsBuffer() const { return owns_buffer_; }
   bool IsComplex() const { return complex_; }
@@ -193,6 +197,11 @@ class TVariableData : public TCollectionItem {
   const void* BoundIndicators = nullptr;
   void ReleaseBuffer();
   void SetArraySize(Integer Count, Integer StringSize, TOracleSession* Session);
+  // Lays the string elements out `size` bytes apart, the stride the client
+  // steps through them by once a bind is capped at the server's string
+  // limit; each element keeps at most size - 1 bytes, as SetValue would have
+  // kept in a buffer of that size.
+  void FitStringElements(Integer size);
   void SetValue(Integer Index, const Variant& Value, TOracleSession* Session);
   // Element 0 read back: Null for a null value.
   Variant Value(TOracleSession* Session) const;
@@ -219,6 +228,7 @@ class TVariableData : public TCollectionItem {
   std::vector<sb2> indicators_;
   Integer actual_length_ = 0;
   Integer element_count_ = 1;
+  Integer array_offset_ = 0;
   bool plsql_table_ = false;
   ub4 current_elements_ = 0;
   bool owns_buffer_ = false;

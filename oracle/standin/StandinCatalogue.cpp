@@ -217,8 +217,13 @@ TOraError CreateTable(TConnection& connection, const std::string& text) {
           column.type.scale = -127;
         } else if (column.type_name != "NUMBER") {
           column.type.precision = 38;
+        } else if (precision < 0) {
+          // An unconstrained NUMBER: no precision, and the scale the
+          // server gives a floating-point number.
+          column.type.precision = 0;
+          column.type.scale = -127;
         } else {
-          column.type.precision = static_cast<ub1>(precision < 0 ? 0 : precision);
+          column.type.precision = static_cast<ub1>(precision);
           column.type.scale = static_cast<sb1>(scale < 0 ? 0 : scale);
         }
         break;

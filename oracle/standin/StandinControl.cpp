@@ -179,3 +179,10 @@ ZORVET_STANDIN_CONTROL int ZorvetStandinAwaitLockWaits(int count) {
   model->Database().AwaitWaiters(static_cast<std::size_t>(std::max(count, 0)));
   return 0;
 }
+
+ZORVET_STANDIN_CONTROL int ZorvetStandinSetCharacterWidth(int bytes) {
+  Standin::TModelServer* model = Model();
+  if (!model || bytes < 1 || bytes > 4) return -1;
+  model->SetCharacterWidth(bytes);
+  return 0;
+}

@@ -63,4 +63,10 @@ int ZorvetStandinRefuseHandles(unsigned type, int count);
 int ZorvetStandinAwaitLockWaits(int count);
 // The time SYSDATE reads, "YYYY-MM-DD HH:MM:SS"; null or "": the clock's.
 int ZorvetStandinSetClock(const char* now);
+// The client's character set: 1 (single-byte, the default) or the most
+// bytes a character of a multi-byte set (UTF-8) takes, 2 to 4. The server's
+// probe of character lengths answers by it, and CLOB amounts and offsets
+// count characters of UTF-8 text when it is above 1. Returns 0, or -1
+// without a model or for another width.
+int ZorvetStandinSetCharacterWidth(int bytes);
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,29 @@
 
 namespace Standin {
 namespace {
+
+// Where in `sql` the name an error is about stands, as the server gives the
+// offset of an unknown identifier: SQLite's own offset when it has one, else
+// the first place the name (or its last part) stands as a word.
+ub2 IdentifierOffset(sqlite3* db, const std::string& sql, const std::string& name) {
+  const int known = sqlite3_error_offset(db);
+  if (known >= 0) return static_cast<ub2>(known);
+  const auto word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+  };
+  const std::string upper_sql = UpperCase(sql);
+  for (std::string part = UpperCase(name); !part.empty();) {
+    for (std::size_t at = upper_sql.find(part); at != std::string::npos;
+         at = upper_sql.find(part, at + 1)) {
+      const std::size_t end = at + part.size();
+      if ((at == 0 || !word(upper_sql[at - 1])) && (end == sql.size() || !word(upper_sql[end])))
+        return static_cast<ub2>(at);
+    }
+    const std::size_t dot = part.find('.');
+    part = dot == std::string::npos ? std::string() : part.substr(dot + 1);
+  }
+  return 0;
+}
 
 // The catalogue's own tables, and the dictionary views over them that the
 // library queries, with and without the sys. prefix (the translation drops
@@ -244,10 +268,16 @@ TOraError TConnection::ErrorOf(sqlite3* db, const std::string& sql) const {
   const int code = sqlite3_extended_errcode(db);
   if (message.rfind("ORA-", 0) == 0) return {std::atoi(message.c_str() + 4), message, 0};
   const auto after = [&](const char* prefix) { return message.substr(std::strlen(prefix)); };
-  if (message.rfind("no such table: ", 0) == 0)
-    return OraError(942, "table or view does not exist");
-  if (message.rfind("no such column: ", 0) == 0)
-    return OraError(904, "\"" + after("no such column: ") + "\": invalid identifier");
+  if (message.rfind("no such table: ", 0) == 0) {
+    TOraError error = OraError(942, "table or view does not exist");
+    error.offset = IdentifierOffset(db, sql, after("no such table: "));
+    return error;
+  }
+  if (message.rfind("no such column: ", 0) == 0) {
+    TOraError error = OraError(904, "\"" + after("no such column: ") + "\": invalid identifier");
+    error.offset = IdentifierOffset(db, sql, after("no such column: "));
+    return error;
+  }
   if (message.rfind("ambiguous column name: ", 0) == 0)
     return OraError(918, "column ambiguously defined");
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
@@ -330,6 +360,11 @@ std::optional<TColumnType> TConnection::ColumnType(const std::string& table,
     type.size = static_cast<ub2>(sqlite3_column_int(statement, 1));
     type.precision = static_cast<ub1>(sqlite3_column_int(statement, 2));
     type.scale = static_cast<sb1>(sqlite3_column_int(statement, 3));
+    // A NUMBER without precision or scale describes as the server's
+    // floating-point number.
+    if (type.type == kSqltNum && sqlite3_column_type(statement, 2) == SQLITE_NULL &&
+        sqlite3_column_type(statement, 3) == SQLITE_NULL)
+      type.scale = -127;
     type.nullable = ColumnText(statement, 4) != "N";
     result = type;
   }

@@ -188,6 +188,11 @@ struct TLobHandle : THandle {
   // reads see too, until a flush stores it.
   bool buffering = false;
   std::optional<std::string> buffer;
+  // A CLOB read in characters that filled the buffer: the client answered
+  // "need data" and the next read goes on here, whatever its offset.
+  bool polling = false;
+  std::size_t poll_byte = 0;
+  ub4 poll_chars = 0;
 };
 
 struct TParamHandle : THandle {
@@ -227,6 +232,8 @@ struct TStmtHandle : THandle {
   std::vector<TColumnType> columns;
   sqlite3_stmt* query = nullptr;
   bool has_row = false;  // the query stands on a row not yet fetched
+  // The last fetch cut a value to its buffer (ORA-01406 with the status).
+  bool truncated = false;
   // Rows a rule answered with, in place of the query's.
   bool answered = false;
   std::vector<std::vector<TValue>> rule_rows;

@@ -1,9 +1,9 @@
 // oracle/standin/StandinLob.cpp
 //
-// LOB and file locators. Offsets count from 1; the model's character set
-// is single-byte, so a CLOB's positions and lengths count bytes, which are
-// its characters. A locator bound to a row reads and writes the row in the
-// caller's transaction, locking it as any change does, and so does one
+// LOB and file locators. Offsets count from 1; with a single-byte client
+// character set a CLOB's positions and lengths count bytes, which are its
+// characters (a multi-byte client's: StandinLobCharacters.cpp). A locator bound to a row reads and
+// writes the row in the caller's transaction, locking it as any change does, and so does one
 // fetched from a row that its select for update locked; any other fetched
 // locator reads the value its query saw and cannot be written, as Oracle
 // refuses a write to a row the session has not locked. BFILEs read files in the
@@ -164,12 +164,6 @@ TOraError TModelServer::StoreLob(TLobHandle* lob, TConnection& connection,
 }
 
 // The handles every locator call checks, and the session it runs in.
-struct TModelServer::TLobCall {
-  TErrorHandle* error = nullptr;
-  TLobHandle* lob = nullptr;
-  TConnection* connection = nullptr;
-  sword status = OCI_SUCCESS;
-};
 
 TModelServer::TLobCall TModelServer::LobCall(OCISvcCtx* svchp, OCIError* errhp, const void* locp) {
   TLobCall call;
@@ -210,6 +204,7 @@ sword TModelServer::OCILobRead(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator*
                 OraError(22289, "cannot perform FILEREAD operation on an unopened file or LOB"));
   std::string value;
   if (TOraError e = ReadLob(call.lob, *call.connection, value)) return Fail(call.error, e);
+  if (InCharacters(call.lob)) return ReadCharacters(call, value, amtp, offset, bufp, bufl);
   if (offset > value.size()) {
     *amtp = 0;
     Fail(call.error, OraError(1403, "no data found"));
@@ -232,6 +227,8 @@ sword TModelServer::OCILobWrite(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator
   if (offset == 0) return Fail(call.error, BadParameter());
   std::string value;
   if (TOraError e = ReadLob(call.lob, *call.connection, value)) return Fail(call.error, e);
+  call.lob->polling = false;
+  if (InCharacters(call.lob)) return WriteCharacters(call, value, amtp, offset, bufp, buflen);
   const std::size_t n = std::min<std::size_t>(*amtp, buflen);
   // A write beyond the end fills the gap as Oracle does: blanks in a CLOB,
   // zero bytes in a BLOB.
@@ -250,11 +247,14 @@ sword TModelServer::OCILobTrim(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator*
   if (call.status != OCI_SUCCESS) return call.status;
   std::string value;
   if (TOraError e = ReadLob(call.lob, *call.connection, value)) return Fail(call.error, e);
-  if (newlen > value.size())
+  call.lob->polling = false;
+  // A CLOB of a multi-byte client counts its length in characters.
+  const std::size_t keep = InCharacters(call.lob) ? ByteOfCharacter(value, newlen) : newlen;
+  if (keep > value.size())
     return Fail(
         call.error,
         OraError(22926, "specified trim length is greater than current LOB value's length"));
-  value.resize(newlen);
+  value.resize(keep);
   if (TOraError e = StoreLob(call.lob, *call.connection, value)) return Fail(call.error, e);
   return OCI_SUCCESS;
 }
@@ -267,7 +267,7 @@ sword TModelServer::OCILobGetLength(OCISvcCtx* svchp, OCIError* errhp, OCILobLoc
   if (!lenp) return Fail(call.error, BadParameter());
   std::string value;
   if (TOraError e = ReadLob(call.lob, *call.connection, value)) return Fail(call.error, e);
-  *lenp = static_cast<ub4>(value.size());
+  *lenp = static_cast<ub4>(InCharacters(call.lob) ? CharacterCount(value) : value.size());
   return OCI_SUCCESS;
 }
 

@@ -96,8 +96,12 @@ TColumnType ExpressionType(sqlite3_stmt* query, int column, bool has_row) {
     type.name = "ROWID";
   } else if (std::regex_match(name, number_function) || storage == SQLITE_INTEGER ||
              storage == SQLITE_FLOAT) {
+    // A number the server computes has no declared precision: it describes
+    // as an unconstrained NUMBER does.
     type.type = kSqltNum;
     type.size = 22;
+    type.precision = 0;
+    type.scale = -127;
   } else if (name.find("STANDIN_SYSDATE") != std::string::npos ||
              (storage == SQLITE_TEXT &&
               std::regex_match(reinterpret_cast<const char*>(sqlite3_column_text(query, column)),
@@ -315,9 +319,23 @@ sword TModelServer::OCIDescriptorFree(void* descp, ub4 type) {
   if (type == kDtypeRowid) return FreeRowidDescriptor(descp);
   THandle* handle = Live<THandle>(descp, type);
   if (!handle) return OCI_INVALID_HANDLE;
-  // A column's parameter belongs to its statement and goes with it.
-  if (type == kDtypeParam) return OCI_SUCCESS;
+  if (type == kDtypeParam) return FreeColumnParam(static_cast<TParamHandle*>(handle));
   return Disown(handle);
+}
+
+sword TModelServer::FreeColumnParam(TParamHandle* param) {
+  // A select-list column's parameter goes when it is freed, and the texts
+  // it handed out with it; a describe's parameters go with their describe.
+  if (param->kind != TParamHandle::TKind::Column || !param->owner ||
+      param->owner->type != kHtypeStmt)
+    return OCI_SUCCESS;
+  auto* stmt = const_cast<TStmtHandle*>(static_cast<const TStmtHandle*>(param->owner));
+  // Spoilt before it goes, so that a caller still reading the name reads
+  // no name even where the memory stays mapped.
+  std::fill(param->column.name.begin(), param->column.name.end(), '#');
+  Forget(param);
+  std::erase_if(stmt->params, [&](const auto& owned) { return owned.get() == param; });
+  return OCI_SUCCESS;
 }
 
 sword TModelServer::OCIErrorGet(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep,
@@ -460,7 +478,9 @@ sword TModelServer::OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attr
         case kAttrName:
           return put_text(column.name);
         case kAttrPrecision:
-          return put(column.precision);
+          // Two bytes for a select-list column; an explicit describe's
+          // attribute gives one.
+          return put(static_cast<sb2>(column.precision));
         case kAttrScale:
           return put(column.scale);
         case kAttrIsNull:
@@ -743,6 +763,7 @@ sword TModelServer::OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, v
     return Fail(error, OraError(24334, "no descriptor for this position"));
   stmt->params.push_back(std::make_unique<TParamHandle>());
   stmt->params.back()->column = stmt->columns[pos - 1];
+  stmt->params.back()->owner = stmt;
   Register(stmt->params.back().get());
   *parmdpp = static_cast<THandle*>(stmt->params.back().get());
   return OCI_SUCCESS;
@@ -842,6 +863,7 @@ TOraError TModelServer::StartQuery(TStmtHandle* stmt, TConnection& connection,
 
 TOraError TModelServer::Fetch(TStmtHandle* stmt, ub4 nrows, ub4& fetched, bool& truncated) {
   fetched = 0;
+  stmt->truncated = false;
   if (!stmt->query && !stmt->answered) return OraError(1002, "fetch out of sequence");
   for (const auto& define : stmt->defines)
     if (define->position > stmt->columns.size())
@@ -898,6 +920,7 @@ TOraError TModelServer::Fetch(TStmtHandle* stmt, ub4 nrows, ub4& fetched, bool& 
       if (code == 1406) {
         if (!b.ind) return OraError(1406, MessageOf(1406));
         truncated = true;
+        stmt->truncated = true;
         *b.IndAt(row) = full > 32767 ? -2 : static_cast<sb2>(full);
       } else if (code) {
         return ConversionError(code);
@@ -1224,6 +1247,7 @@ sword TModelServer::OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* e
   stmt->parse_error_offset = 0;
   stmt->answered = false;
   stmt->running_row = rowoff;
+  stmt->truncated = false;
   Record(stmt, iters, rowoff, mode);
   bool fewer_rows = false;
   TRuleAnswer answer;
@@ -1243,6 +1267,11 @@ sword TModelServer::OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* e
   if (fewer_rows) {
     Fail(error, OraError(1403, "no data found"));
     return OCI_NO_DATA;
+  }
+  // The rows an execution fetches are cut as a fetch's are.
+  if (stmt->truncated) {
+    Fail(error, OraError(1406, MessageOf(1406)));
+    return OCI_SUCCESS_WITH_INFO;
   }
   return OCI_SUCCESS;
 }

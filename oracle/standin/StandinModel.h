@@ -25,6 +25,11 @@
 
 namespace Standin {
 
+// UTF-8 text: how many characters it holds, and the byte where character
+// `index` (from 0) starts (its size at the end, beyond it past the end).
+std::size_t CharacterCount(const std::string& text);
+std::size_t ByteOfCharacter(const std::string& text, std::size_t index);
+
 // The banner OCIServerVersion gives unless a test sets another: a current
 // server's. Only a release 7 server's has the library fall back to the
 // older generation.
@@ -78,9 +83,21 @@ class TModelServer : public TNotConnectedServer {
   // The next `count` requests for a handle or descriptor of `type` fail,
   // as a client out of memory fails them.
   void RefuseHandles(ub4 type, int count);
-  // ROWID descriptors as the older client lays them out (four 32-bit
-  // values), or as the newer (13 bytes); by default as this client is.
-  void SetRowidFourValues(bool four_values);
+  // ROWID descriptors as a client that converts them to text itself lays
+  // them out (a layout of its own), as an 8.1 client without that call (13
+  // bytes) or as the older client (four 32-bit values); by default as this
+  // client is.
+  enum class TRowidLayout { Opaque, ThirteenBytes, FourValues };
+  void SetRowidLayout(TRowidLayout layout);
+  sword OCIRowidToChar(OCIRowid* rowidDesc, OraText* outbfp, ub2* outbflp,
+                       OCIError* errhp) override;
+  // The most bytes a character of the client's character set takes (1: a
+  // single-byte set; above: UTF-8).
+  void SetCharacterWidth(int bytes) {
+    std::lock_guard lock(mutex_);
+    character_width_ = bytes;
+  }
+  int CharacterWidth() const { return character_width_; }
   // Runs Oracle SQL as `user` (DDL, DML; statements separated by lines that
   // hold a single "/" or by ";" at a line's end) and commits.
   TOraError LoadFixture(const std::string& user, const std::string& script);
@@ -374,6 +391,14 @@ class TModelServer : public TNotConnectedServer {
   TLobCall LobCall(OCISvcCtx* svchp, OCIError* errhp, const void* locp);
   TLobCall FileCall(OCISvcCtx* svchp, OCIError* errhp, const void* filep);
   TLobHandle* LiveLob(const void* locator) const;
+  // A CLOB of a multi-byte client (StandinLobCharacters.cpp) counts its
+  // offsets, lengths and amounts in characters; a read takes characters and
+  // gives bytes, a write the other way round.
+  bool InCharacters(const TLobHandle* lob) const;
+  sword ReadCharacters(TLobCall& call, const std::string& value, ub4* amtp, ub4 offset, void* bufp,
+                       ub4 bufl);
+  sword WriteCharacters(TLobCall& call, std::string& value, ub4* amtp, ub4 offset, const void* bufp,
+                        ub4 buflen);
   TOraError BindLobToRow(TLobHandle* lob, ub2 lob_type, const std::string& table,
                          const std::string& column, std::int64_t rowid);
   TOraError SetFetchedLob(TLobHandle* lob, ub2 lob_type, const TValue& value);
@@ -491,8 +516,10 @@ class TModelServer : public TNotConnectedServer {
   std::map<sb4, std::string> texts_;
   std::unique_ptr<TDatabase> database_;
   std::string banner_ = kBannerCurrent;
+  int character_width_ = 1;
   std::unordered_set<const THandle*> live_;
   std::map<ub4, int> refusals_;
+  sword FreeColumnParam(TParamHandle* param);
   // Whether this request for a handle or descriptor of `type` is refused.
   bool Refused(ub4 type);
   std::vector<std::unique_ptr<THandle>> owned_;
@@ -500,10 +527,22 @@ class TModelServer : public TNotConnectedServer {
   std::vector<TLogEntry> log_;
   std::unordered_set<const OCISvcCtx*> mts_services_;
   std::map<const void*, std::unique_ptr<ub4[]>> rowid_descriptors_;
-  bool rowid_four_values_ = !StandinClientHasOci81();
+  // The row each descriptor names once a statement filled it.
+  std::map<const void*, std::pair<std::int64_t, std::string>> rowid_values_;  // row, table
+  TRowidLayout rowid_layout_ = StandinClientHasRowidToChar() ? TRowidLayout::Opaque
+                               : StandinClientHasOci81()     ? TRowidLayout::ThirteenBytes
+                                                             : TRowidLayout::FourValues;
   TObjectTypes types_;
   std::map<const void*, TInstance> instances_;
   std::map<std::string, std::string> object_tables_;  // table: its type
+};
+
+// One LOB call's handles, checked.
+struct TModelServer::TLobCall {
+  TErrorHandle* error = nullptr;
+  TLobHandle* lob = nullptr;
+  TConnection* connection = nullptr;
+  sword status = OCI_SUCCESS;
 };
 
 template <class T>

@@ -93,10 +93,13 @@ bool TModelServer::Builtin(TStmtHandle* stmt, TConnection& connection, TRuleAnsw
                            TOraError& error) {
   const std::string text = Normalized(stmt->text);
   if (text == ChrProbe()) {
-    // A single-byte character set: every character is one byte.
+    // The lengths in bytes of characters that take four, three and two
+    // bytes where the client's set has them; one where it has not.
+    const int width = CharacterWidth();
     answer.columns = {Column("L4", kSqltNum, 22), Column("L3", kSqltNum, 22),
                       Column("L2", kSqltNum, 22)};
-    answer.rows = {{TValue::Int(1), TValue::Int(1), TValue::Int(1)}};
+    answer.rows = {{TValue::Int(width >= 4 ? 4 : 1), TValue::Int(width >= 3 ? 3 : 1),
+                    TValue::Int(width >= 2 ? 2 : 1)}};
     return true;
   }
   if (text == DateProbe()) {

@@ -42,6 +42,7 @@ class TStandinServer {
   ZORVET_OCI8_ENTRIES(ZORVET_STANDIN_METHOD)
   ZORVET_OCIEP_ENTRIES(ZORVET_STANDIN_METHOD)
   ZORVET_OCI81_ENTRIES(ZORVET_STANDIN_METHOD)
+  ZORVET_OCIROWID_ENTRIES(ZORVET_STANDIN_METHOD)
   ZORVET_MTS_ENTRIES(ZORVET_STANDIN_METHOD)
 #undef ZORVET_STANDIN_METHOD
 
@@ -76,6 +77,8 @@ class TNotConnectedServer : public TStandinServer {
 TStandinServer& StandinServer();
 // Whether this client has the newer generation's entry points (its build).
 bool StandinClientHasOci81();
+// Whether it exports the conversion of a ROWID descriptor to text.
+bool StandinClientHasRowidToChar();
 void SetStandinServer(std::unique_ptr<TStandinServer> server);
 
 }  // namespace Standin

@@ -108,6 +108,38 @@ TEST_P(LobWorld, AClobCountsItsSingleByteCharactersAndGivesCrLfLineBreaks) {
   EXPECT_EQ(lob->AsString(6), "a\nb\r\nc");
 }
 
+// A client whose character set is UTF-8 counts a CLOB in characters:
+// offsets, sizes and amounts asked for; it hands over bytes.
+TEST_P(LobWorld, AMultiByteClobIsWrittenAndReadWhole) {
+  SetCharacterWidth(3);
+  session_->SetBytesPerCharacter(bcAutoDetect);
+  const String first = "a\xC3\xA9\xE2\x82\xAC";  // a, e acute, euro: 3 characters, 6 bytes
+  const String second =
+      "\xE2\x82\xAC"
+      "b\xC3\xA9"
+      "c";
+  auto lob = NewRow(otCLOB, 31);
+  Write(*lob, first);
+  EXPECT_EQ(lob->Position(), 3);
+  Write(*lob, second);
+  EXPECT_EQ(lob->Size(), 7);
+  EXPECT_EQ(Stored(otCLOB, 31), first + second);
+  EXPECT_EQ(lob->AsString(7), first + second);
+  // In chunks smaller than a character, and smaller than the text.
+  for (const Int64 chunk : {1, 2, 4, 5, 100}) {
+    SCOPED_TRACE(chunk);
+    lob->Seek(0, soFromBeginning);
+    EXPECT_EQ(ReadAll(*lob, chunk), first + second);
+    EXPECT_EQ(lob->Position(), 7);
+  }
+  // From a character in the middle.
+  lob->Seek(3, soFromBeginning);
+  EXPECT_EQ(ReadAll(*lob, 3), second);
+  // A trim counts characters too.
+  lob->SetSize(2);
+  EXPECT_EQ(Stored(otCLOB, 31), "a\xC3\xA9");
+}
+
 TEST_P(LobWorld, ClearLeavesTheValueOnTheServerAndTheLocatorNull) {
   auto lob = NewRow(otCLOB, 40);
   Write(*lob, "kept");

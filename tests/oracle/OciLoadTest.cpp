@@ -14,7 +14,7 @@ namespace {
 
 struct Generations {
   const char* variant;
-  bool oci7, olog, opinit, oci8, ociep, oci81;
+  bool oci7, olog, opinit, oci8, ociep, oci81, rowid_to_char;
 };
 
 class GenerationFlags : public OracleWorld, public ::testing::WithParamInterface<Generations> {};
@@ -31,22 +31,25 @@ TEST_P(GenerationFlags, FollowTheEntriesTheClientExports) {
   EXPECT_EQ(bool(OCI8Usable), g.oci8);
   EXPECT_EQ(bool(OCIEPPresent), g.ociep);
   EXPECT_EQ(bool(OCI81Present), g.oci81);
+  EXPECT_EQ(bool(RowidToCharPresent), g.rowid_to_char);
   EXPECT_EQ(bool(orlon), g.oci7);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, GenerationFlags,
     ::testing::Values(
-        Generations{"standin_client", true, true, true, true, true, true},
-        Generations{"standin_client_no_oci7", false, false, false, true, true, true},
-        Generations{"standin_client_no_oci8", true, true, true, false, false, false},
-        Generations{"standin_client_no_oci81", true, true, true, true, true, false},
-        Generations{"standin_client_no_olog", true, false, false, true, true, true},
-        Generations{"standin_client_no_opinit", true, true, false, true, true, true},
-        Generations{"standin_client_no_ociepmsg", true, true, true, true, false, true},
-        Generations{"standin_client_no_lobtrim", true, true, true, false, false, false},
+        Generations{"standin_client", true, true, true, true, true, true, true},
+        Generations{"standin_client_no_oci7", false, false, false, true, true, true, true},
+        Generations{"standin_client_no_oci8", true, true, true, false, false, false, false},
+        Generations{"standin_client_no_oci81", true, true, true, true, true, false, false},
+        Generations{"standin_client_no_olog", true, false, false, true, true, true, true},
+        Generations{"standin_client_no_opinit", true, true, false, true, true, true, true},
+        Generations{"standin_client_no_ociepmsg", true, true, true, true, false, true, true},
+        Generations{"standin_client_no_lobtrim", true, true, true, false, false, false, false},
+        // An 8.1 client that cannot convert a ROWID descriptor to text.
+        Generations{"standin_client_no_rowidtochar", true, true, true, true, true, true, false},
         // One name short of the older generation: the client runs the handle generation.
-        Generations{"standin_client_no_orlon", false, false, false, true, true, true}),
+        Generations{"standin_client_no_orlon", false, false, false, true, true, true, true}),
     [](const auto& info) { return String(info.param.variant); });
 
 TEST_F(OracleWorld, AGroupStopsLookingAtItsFirstMissingName) {

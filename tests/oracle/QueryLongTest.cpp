@@ -71,6 +71,7 @@ TEST_P(LongColumns, CopiesARangeOfTheValue) {
 }
 
 TEST_P(QueryWorld, TheRowIdOfTheLastRowMatchesItsRowidColumn) {
+  EXPECT_TRUE(OracleCI::RowidToCharPresent);  // the client's descriptor is its own
   Text("insert into numbers (n) values (42)");
   query_->Execute();
   const String rowid = query_->RowId();
@@ -95,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(Generations, OlderClientRowId, ::testing::Values(false)
 
 TEST_P(OlderClientRowId, ReadsTheFourNumberLayout) {
   ASSERT_FALSE(OracleCI::OCI81Present);
+  Text("insert into numbers (n) values (42)");
+  query_->Execute();
+  const String rowid = query_->RowId();
+  EXPECT_EQ(One(*session_, "select rowid from numbers where n = 42"), rowid);
+}
+
+// An 8.1 client without the conversion to text lays it out in 13 bytes;
+// the stand-in's own client keeps a layout nobody can decode.
+class UnconvertingClientRowId : public QueryWorld {
+ protected:
+  const char* ClientVariant() const override { return "standin_client_no_rowidtochar"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Generations, UnconvertingClientRowId, ::testing::Values(false),
+                         [](const auto&) { return "OCI8"; });
+
+TEST_P(UnconvertingClientRowId, ReadsTheThirteenByteLayout) {
+  ASSERT_TRUE(OracleCI::OCI81Present);
+  ASSERT_FALSE(OracleCI::RowidToCharPresent);
   Text("insert into numbers (n) values (42)");
   query_->Execute();
   const String rowid = query_->RowId();

@@ -45,7 +45,7 @@ TEST_P(QueryWorld, DescribesEachColumnIntoItsBuffer) {
       {"ID", 2, otInteger, 0, 5, 0, false},  {"TITLE", 1, otString, 40, 0, 0, true},
       {"PRICE", 2, otFloat, 0, 8, 2, true},  {"RELEASED", 12, otDate, 0, 0, 0, true},
       {"CODE", 96, otString, 3, 0, 0, true}, {"WEIGHT", 2, otFloat, 0, 126, -127, true},
-      {"BIG", 2, otFloat, 0, 12, 0, true},   {"WHOLE", 2, otFloat, 0, 0, 0, true},
+      {"BIG", 2, otFloat, 0, 12, 0, true},   {"WHOLE", 2, otFloat, 0, 0, -127, true},
   };
   Text("select * from cds");
   query_->Describe();

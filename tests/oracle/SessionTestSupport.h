@@ -69,6 +69,13 @@ class SessionWorld : public OracleWorld {
               0)
         << fault;
   }
+  // The client's character set: 1 byte per character, or UTF-8 whose
+  // characters take up to `bytes`.
+  void SetCharacterWidth(int bytes) {
+    ASSERT_EQ(
+        Control<decltype(&ZorvetStandinSetCharacterWidth)>("ZorvetStandinSetCharacterWidth")(bytes),
+        0);
+  }
   // The binds the server saw with statement `index` of its log.
   String LoggedBinds(int index) {
     char text[4096] = {}, binds[4096] = {};

@@ -1,5 +1,5 @@
-// ROWIDs: the text a query gives, the descriptor's bytes in both layouts
-// and the older data area's fields all name the same row.
+// ROWIDs: the text a query gives, the descriptor's text or bytes in every
+// layout and the older data area's fields all name the same row.
 #include <cstring>
 
 #include "StandinTestSupport.h"
@@ -94,7 +94,8 @@ TEST_F(Rowids, TheTextOfARowLeadsBackToItInQueriesAndChanges) {
 TEST_F(Rowids, TheDescriptorGivesTheChangedRowInEitherLayout) {
   const std::string text = scott.Rows("select rowid from CD where ID = 2").at(0).at(0);
   for (const bool four_values : {false, true}) {
-    Model().SetRowidFourValues(four_values);
+    Model().SetRowidLayout(four_values ? TModelServer::TRowidLayout::FourValues
+                                       : TModelServer::TRowidLayout::ThirteenBytes);
     void* descriptor = nullptr;
     ASSERT_EQ(OCIDescriptorAlloc(scott.env, &descriptor, kDtypeRowid, 0, nullptr), OCI_SUCCESS);
     OCIStmt* stmt = scott.NewStatement("update CD set TITLE = 'x' where ID = 2");
@@ -120,6 +121,40 @@ TEST_F(Rowids, TheDescriptorGivesTheChangedRowInEitherLayout) {
     EXPECT_EQ(OCIDescriptorFree(descriptor, kDtypeRowid), OCI_SUCCESS);
     EXPECT_EQ(OCIDescriptorFree(descriptor, kDtypeRowid), OCI_INVALID_HANDLE);
   }
+}
+
+TEST_F(Rowids, ThisClientsOwnLayoutIsReadThroughItsConversion) {
+  const std::string text = scott.Rows("select rowid from CD where ID = 2").at(0).at(0);
+  void* descriptor = nullptr;
+  ASSERT_EQ(OCIDescriptorAlloc(scott.env, &descriptor, kDtypeRowid, 0, nullptr), OCI_SUCCESS);
+  OraText out[64] = {};
+  ub2 length = sizeof out;
+  auto* rowid = static_cast<OCIRowid*>(descriptor);
+  // An empty descriptor names no row.
+  EXPECT_EQ(OCIRowidToChar(rowid, out, &length, scott.error), OCI_ERROR);
+  OCIStmt* stmt = scott.NewStatement("update CD set TITLE = 'x' where ID = 2");
+  ASSERT_EQ(OCIStmtExecute(scott.svc, stmt, scott.error, 1, 0, nullptr, nullptr, 0), OCI_SUCCESS);
+  ASSERT_EQ(OCIAttrGet(stmt, kHtypeStmt, descriptor, nullptr, 19, scott.error), OCI_SUCCESS);
+  // Neither published layout decodes it.
+  const auto* b = static_cast<const ub1*>(descriptor);
+  std::uint32_t values[4];
+  std::memcpy(values, descriptor, sizeof values);
+  EXPECT_NE(Extended(values[0], values[1], values[2], values[3]), text);
+  EXPECT_NE(Extended(std::uint32_t(b[1]) << 24 | b[2] << 16 | b[3] << 8 | b[4],
+                     std::uint32_t(b[5]) << 8 | b[6],
+                     std::uint32_t(b[7]) << 24 | b[8] << 16 | b[9] << 8 | b[10],
+                     std::uint32_t(b[11]) << 8 | b[12]),
+            text);
+  // A buffer too short learns the length it needs.
+  length = 5;
+  EXPECT_EQ(OCIRowidToChar(rowid, out, &length, scott.error), OCI_ERROR);
+  EXPECT_EQ(length, text.size());
+  length = sizeof out;
+  ASSERT_EQ(OCIRowidToChar(rowid, out, &length, scott.error), OCI_SUCCESS);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), length), text);
+  OCIHandleFree(stmt, kHtypeStmt);
+  EXPECT_EQ(OCIDescriptorFree(descriptor, kDtypeRowid), OCI_SUCCESS);
+  EXPECT_EQ(OCIRowidToChar(rowid, out, &length, scott.error), OCI_INVALID_HANDLE);
 }
 
 TEST_F(Rowids, TheOlderDataAreaNamesTheChangedRow) {

@@ -58,17 +58,19 @@ TEST_F(Statements, ADescribeGivesTheCatalogueTypes) {
   struct TExpected {
     const char* name;
     ub2 type, size;
-    ub1 precision;
+    sb2 precision;
     sb1 scale;
     ub1 nullable;
   } expected[] = {{"ID", 2, 22, 9, 0, 0},    {"TITLE", 1, 10, 0, 0, 1},
                   {"PRICE", 2, 22, 7, 2, 1}, {"BOUGHT", 12, 7, 0, 0, 1},
-                  {"CODE", 96, 4, 0, 0, 1},  {"COUNT(*)", 2, 22, 0, 0, 1}};
+                  {"CODE", 96, 4, 0, 0, 1},  {"COUNT(*)", 2, 22, 0, -127, 1}};
   for (ub4 i = 0; i < count; ++i) {
     void* param = nullptr;
     ASSERT_EQ(OCIParamGet(stmt, kHtypeStmt, scott.error, &param, i + 1), OCI_SUCCESS);
     ub2 type = 0, size = 0;
-    ub1 precision = 0, nullable = 0;
+    // A select-list column's precision is two bytes.
+    sb2 precision = 0;
+    ub1 nullable = 0;
     sb1 scale = 0;
     OraText* name = nullptr;
     ub4 name_length = 0;
