@@ -87,13 +87,13 @@ class SdlMainWindowTest : public testing::Test {
   // The X server maps, exposes and focuses the new window on its own time:
   // handles what it sends until it has been quiet for a while.
   // Bounded, so that a window that never goes quiet fails rather than hangs.
-  void Settle() {
+  void Settle(int quietMs = 300) {
     display_->Pump();
-    for (int i = 0; i < 50 && SDL_WaitEventTimeout(nullptr, 300); ++i) display_->Pump();
+    for (int i = 0; i < 50 && SDL_WaitEventTimeout(nullptr, quietMs); ++i) display_->Pump();
   }
   Uint32 WindowId() { return SDL_GetWindowID(display_->WindowOf(window_->WindowHandle())); }
   // A click at the middle of `control`'s rectangle (client coordinates of `parent`).
-  void Click(HWND parent, const RECT& r) {
+  void Click(HWND parent, const RECT& r, int quietMs = 300) {
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     MapWindowPoints(parent, window_->WindowHandle(), &p, 1);
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
@@ -107,7 +107,7 @@ class SdlMainWindowTest : public testing::Test {
       e.button.y = p.y;
       ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    Settle();
+    Settle(quietMs);
   }
   void Key(SDL_Keycode key, SDL_Scancode code) {
     for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
@@ -247,6 +247,34 @@ TEST_F(SdlMainWindowTest, TheFileListInEachViewStyleAndTheSearchResults) {
   Settle();
   EXPECT_EQ(window_->ListFound->Items()->Count(), 1);
   ExpectScreenLike("sdl-search-results.png");
+}
+
+// A hundred scans in a row, each with the mouse, each followed by a click in
+// the tree (whose tips and menus come and go): the program stays, and so
+// does the catalogue it is to save at the end.
+TEST_F(SdlMainWindowTest, AHundredScansInARowLeaveTheProgramRunning) {
+  StartAndScanHoliday();
+  if (HasFatalFailure() || IsSkipped()) return;
+  for (int scan = 2; scan <= 100; ++scan) {
+    SCOPED_TRACE(scan);
+    window_->PollDrive();
+    ASSERT_TRUE(window_->ScanCDA->Enabled());
+    // Quiet for 20 ms is enough between steps here: what the server sends
+    // late is handled by the next step's pumping.
+    Click(window_->ToolBar1->WindowHandle(), window_->ToolButton1->BoundsRect(), 20);
+    ASSERT_EQ(program_->DataModule()->MTDir->RecordCount(), 4);
+    Click(window_->DBTree->Parent()->WindowHandle(), window_->DBTree->BoundsRect(), 20);
+  }
+  Settle();
+  EXPECT_TRUE(IsWindowVisible(window_->WindowHandle()));
+  ASSERT_NE(window_->DBTree->Selected(), nullptr);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.windowID = WindowId();
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  ASSERT_EQ(SDL_PushEvent(&close), 1);
+  Settle();
+  EXPECT_NE(SavedCatalogue().find("HOLIDAY"), std::string::npos);
 }
 
 TEST_F(SdlMainWindowTest, AskedToEndWhileADialogIsOpenTheProgramClosesAndSaves) {
