@@ -92,6 +92,15 @@ class SdlMainWindowTest : public testing::Test {
     for (int i = 0; i < 50 && SDL_WaitEventTimeout(nullptr, quietMs); ++i) display_->Pump();
   }
   Uint32 WindowId() { return SDL_GetWindowID(display_->WindowOf(window_->WindowHandle())); }
+  // The desktop's close button of the main window.
+  void PressClose() {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = WindowId();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    Settle();
+  }
   // A click at the middle of `control`'s rectangle (client coordinates of `parent`).
   void Click(HWND parent, const RECT& r, int quietMs = 300) {
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -268,12 +277,7 @@ TEST_F(SdlMainWindowTest, AHundredScansInARowLeaveTheProgramRunning) {
   Settle();
   EXPECT_TRUE(IsWindowVisible(window_->WindowHandle()));
   ASSERT_NE(window_->DBTree->Selected(), nullptr);
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.windowID = WindowId();
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  ASSERT_EQ(SDL_PushEvent(&close), 1);
-  Settle();
+  PressClose();
   EXPECT_NE(SavedCatalogue().find("HOLIDAY"), std::string::npos);
 }
 
@@ -310,12 +314,7 @@ TEST_F(SdlMainWindowTest, ACommentConfirmedWithEnterIsSavedWhenTheWindowCloses) 
   Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
   ASSERT_EQ(window_->DBEdit1->Text(), "summer2005");
   // The desktop's close button, with nothing else clicked first.
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.windowID = WindowId();
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  ASSERT_EQ(SDL_PushEvent(&close), 1);
-  Settle();
+  PressClose();
   EXPECT_FALSE(IsWindowVisible(window_->WindowHandle()));
   EXPECT_NE(SavedCatalogue().find("summer2005"), std::string::npos);
 }
