@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,6 +37,18 @@
 namespace {
 
 constexpr int kWheelDelta = 120;
+
+// Shows or restores `window` through SDL once the desktop has mapped it, so
+// that SDL's unbounded wait for the map cannot hang the program. A window
+// the desktop would not map in time stays as it is; if it is mapped later,
+// SDL hears of it as of any other map.
+void ShowMapped(SDL_Window* window, void (*show)(SDL_Window*)) {
+  constexpr int kMapTimeoutMs = 5000;
+  if (sdl_x11::MapWindow(window, kMapTimeoutMs))
+    show(window);
+  else
+    std::fputs("Zorvet: the desktop did not show a window in time.\n", stderr);
+}
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -432,7 +445,7 @@ void TSdlDisplay::Show(HWND hwnd) {
     s.modalFor = above;
   }
   s.damage = TRect{0, 0, w, h};
-  SDL_ShowWindow(s.window);
+  ShowMapped(s.window, SDL_ShowWindow);
   if (s.decorated && SdlWindowManagerRuns(s.window)) PlaceInFrame(s);
 }
 
@@ -559,7 +572,7 @@ void TSdlDisplay::Update() {
     const bool zoomed = IsZoomed(h) != FALSE;
     if (iconic != s.iconic) {
       if (!iconic)
-        SDL_RestoreWindow(s.window);
+        ShowMapped(s.window, SDL_RestoreWindow);
       else if (SdlWindowManagerRuns(s.window))
         SDL_MinimizeWindow(s.window);
       else
@@ -576,7 +589,7 @@ void TSdlDisplay::Update() {
         if (zoomed)
           SDL_MaximizeWindow(s.window);
         else
-          SDL_RestoreWindow(s.window);
+          ShowMapped(s.window, SDL_RestoreWindow);
       }
       s.zoomed = zoomed;
     }

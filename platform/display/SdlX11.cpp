@@ -90,6 +90,25 @@ bool WaitForInput(SDL_Window* window, int wakeFd, int timeoutMs) {
   return true;
 }
 
+bool MapWindow(SDL_Window* window, int timeoutMs) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return true;
+  Display* display = info.info.x11.display;
+  const Window shown = info.info.x11.window;
+  constexpr int kPollMs = 5, kAskAgainMs = 500;
+  for (int waited = 0; waited <= timeoutMs; waited += kPollMs) {
+    if (waited % kAskAgainMs == 0) XMapRaised(display, shown);
+    // A round trip: the answer holds whatever the server did up to now.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, shown, &attributes) && attributes.map_state != IsUnmapped)
+      return true;
+    SDL_Delay(kPollMs);
+  }
+  return false;
+}
+
 std::string ResourceDatabase() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return {};

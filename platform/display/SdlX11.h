@@ -40,6 +40,14 @@ long PassedErrors();
 // REQUIRES: everything Xlib had queued handed to SDL (SDL_PumpEvents).
 bool WaitForInput(SDL_Window* window, int wakeFd, int timeoutMs);
 
+// Asks the desktop to map `window` (raised) and waits until it is, asking
+// again every half second, for at most `timeoutMs` milliseconds. SDL's own
+// show and restore wait for the map without a limit, so a window manager
+// that drops the request (one still starting, or being replaced) would hang
+// the program: once this says true they find the window mapped and do not
+// wait. True at once when `window` is not on X11.
+bool MapWindow(SDL_Window* window, int timeoutMs);
+
 // The X server's resource database (what xrdb loaded: the desktop's
 // Xft.dpi among others) when SDL's video runs on X11; empty otherwise.
 std::string ResourceDatabase();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "demo/DemoWindow.h"
+#include "platform/display/SdlDesktop.h"
 #include "platform/display/SdlDisplay.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -22,6 +23,7 @@
 
 // X's headers last: their macros would rename the window model's words.
 #include <SDL_syswm.h>
+#include <poll.h>
 
 namespace {
 
@@ -139,6 +141,68 @@ TEST_F(SdlXErrorTest, TheLoopsWaitSendsNoEventsToItsOwnWindows) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   EXPECT_EQ(ticks, 20);
   EXPECT_EQ(wakeUps.count, 0);
+}
+
+// A window manager of the test's own, on a connection of its own, that drops
+// the first request to map a window (as one still starting up, or being
+// replaced, does) and maps the window on every later one.
+class TDroppingWindowManager {
+ public:
+  explicit TDroppingWindowManager(const char* name) : x_(XOpenDisplay(name)) {
+    if (!x_) return;
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureRedirectMask);
+    XSync(x_, False);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TDroppingWindowManager() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (x_) XCloseDisplay(x_);
+  }
+  int Requests() const { return requests_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      if (XPending(x_) == 0) {
+        pollfd wait{ConnectionNumber(x_), POLLIN, 0};
+        poll(&wait, 1, 20);
+        continue;
+      }
+      XEvent e;
+      XNextEvent(x_, &e);
+      if (e.type == MapRequest && ++requests_ > 1) {
+        XMapWindow(x_, e.xmaprequest.window);
+        XFlush(x_);
+      }
+    }
+  }
+
+  Display* x_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+TEST_F(SdlXErrorTest, AWindowManagerThatDropsAMapRequestDoesNotHangTheShow) {
+  SDL_Window* shown = display_->WindowOf(demo_);
+  if (SdlWindowManagerRuns(shown)) GTEST_SKIP() << "a window manager runs already";
+  TDroppingWindowManager manager(DisplayString(x_));
+  ASSERT_TRUE(SdlWindowManagerRuns(shown));
+  // SDL itself would wait for ever for the map that the manager dropped.
+  HWND second = CreateDemoWindow(120, 120);
+  display_->Pump();
+  SDL_Window* window = display_->WindowOf(second);
+  ASSERT_NE(window, nullptr);
+  XWindowAttributes attributes{};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+  XGetWindowAttributes(x_, info.info.x11.window, &attributes);
+  EXPECT_NE(attributes.map_state, IsUnmapped);
+  EXPECT_GE(manager.Requests(), 2);
+  DestroyWindow(second);
+  display_->Pump();
 }
 
 }  // namespace
