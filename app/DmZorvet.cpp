@@ -363,7 +363,11 @@ String TDmZorvet::SaveCatalogue() {
     MTDir->PackTable();
     MTDir->SaveToFile(CatalogueFile());
   } catch (const Exception& e) {
-    return "The catalogue could not be saved to \"" + CatalogueFile() + "\": " + e.Message();
+    // The stream's own message (a full disk) may name the file already.
+    const String quoted = "\"" + CatalogueFile() + "\"";
+    if (e.Message().find(quoted) != String::npos)
+      return "The catalogue could not be saved: " + e.Message();
+    return "The catalogue could not be saved to " + quoted + ": " + e.Message();
   }
   return String();
 }

@@ -391,8 +391,8 @@ TEST_F(DataModuleTest, AFullDiskIsReportedAsOneAndLeavesTheCatalogueAsItWas) {
     ::close(full);
   };
   const String failure = module_->SaveCatalogue();
-  EXPECT_NE(failure.find("The disk is full: \"" + module_->CatalogueFile() + "\""), String::npos)
-      << failure;
+  EXPECT_EQ(failure, "The catalogue could not be saved: The disk is full: \"" +
+                         module_->CatalogueFile() + "\" cannot be written.");
   EXPECT_EQ(drive_test::ReadFile(file), saved);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(catalogue_), {}), 1);
 }
