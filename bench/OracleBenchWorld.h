@@ -74,7 +74,7 @@ class World {
     handle_ = dlopen(client.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle_) throw Exception("stand-in client not loaded");
     Control<decltype(&ZorvetStandinReset)>("ZorvetStandinReset")();
-    Control<decltype(&ZorvetStandinAddUser)>("ZorvetStandinAddUser")("SCOTT", "TIGER", 0);
+    Control<decltype(&ZorvetStandinAddUser)>("ZorvetStandinAddUser")("SCOTT", "tiger", 0);
     // The server a program meets today, so that the figures are those of
     // the interface it runs on.
     Control<decltype(&ZorvetStandinSetBanner)>("ZorvetStandinSetBanner")(kBanner);

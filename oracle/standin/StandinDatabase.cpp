@@ -417,9 +417,9 @@ void TDatabase::AddUser(const std::string& user, const std::string& password, bo
 TDatabase::TLogon TDatabase::Logon(const std::string& user, const std::string& password) const {
   std::lock_guard lock(mutex_);
   const auto found = users_.find(UpperCase(user));
-  // Oracle compares passwords without regard to case.
-  if (found == users_.end() || strcasecmp(found->second.first.c_str(), password.c_str()) != 0)
-    return TLogon::Denied;
+  // A current server compares passwords exactly, case included; only the
+  // user's name, an identifier, is taken without regard to case.
+  if (found == users_.end() || found->second.first != password) return TLogon::Denied;
   return found->second.second ? TLogon::Expiring : TLogon::Granted;
 }
 

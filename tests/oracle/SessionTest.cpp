@@ -41,6 +41,14 @@ TEST_P(BothGenerations, AWrongPasswordFailsWithOra01017) {
   EXPECT_FALSE(session->CallLockHeld());
 }
 
+TEST_P(BothGenerations, APasswordIsComparedWithItsCase) {
+  EXPECT_THROW(Scott(Oci7(), "TIGER")->LogOn(), EOracleError);
+  auto session = Scott(Oci7(), "tiger");
+  session->SetLogonUsername("scott");
+  session->LogOn();
+  EXPECT_EQ(One(*session, "select user from dual"), "SCOTT");
+}
+
 TEST_P(BothGenerations, AnExpiringPasswordLogsOnWithAWarning) {
   AddUser("ADAMS", "wood", true);
   TOracleSession session(nullptr);

@@ -2,7 +2,7 @@
 //
 // Sessions on the stand-in server: the stand-in client (with its MTS
 // service in the same file, so both reach one server model) is loaded as the
-// client, the model is reset with the user SCOTT/TIGER, and the library's
+// client, the model is reset with the user SCOTT/tiger, and the library's
 // session unit runs for the test. The model's control functions are reached
 // through the loaded client, as a test of a real installation could not.
 #pragma once
@@ -27,7 +27,7 @@ class SessionWorld : public OracleWorld {
     handle_ = dlopen(client_.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(handle_, nullptr);
     Control<decltype(&ZorvetStandinReset)>("ZorvetStandinReset")();
-    AddUser("SCOTT", "TIGER");
+    AddUser("SCOTT", "tiger");
     Oracle::InitializeSessionUnit();
   }
   void TearDown() override {

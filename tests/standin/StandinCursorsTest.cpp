@@ -225,7 +225,7 @@ TEST_F(PlsqlTables, MoreElementsThanTheArrayHoldsOrLongerOnesFail) {
                      {"out NAMES a\ntable OTHER a\n", 1008}};
   for (const auto& c : cases) {
     ZorvetStandinReset();
-    ZorvetStandinAddUser("SCOTT", "TIGER", 0);
+    ZorvetStandinAddUser("SCOTT", "tiger", 0);
     scott.Logoff();
     OCIHandleFree(stmt, kHtypeStmt);
     ASSERT_EQ(scott.Logon("scott", "tiger"), OCI_SUCCESS);

@@ -40,7 +40,7 @@ TEST(StandinNumbers, ImagesAreOraclesNumberFormat) {
       {-0.25, {3, 0x3F, 0x4C, 0x66}},
   };
   ZorvetStandinReset();
-  ZorvetStandinAddUser("SCOTT", "TIGER", 0);
+  ZorvetStandinAddUser("SCOTT", "tiger", 0);
   TSession session;
   ASSERT_EQ(session.Logon("scott", "tiger"), OCI_SUCCESS);
   for (const auto& c : cases) {

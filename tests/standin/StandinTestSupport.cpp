@@ -96,7 +96,7 @@ std::vector<std::vector<std::string>> TSession::Rows(const std::string& sql) {
 
 void StandinWorld::SetUp() {
   ZorvetStandinReset();
-  ZorvetStandinAddUser("SCOTT", "TIGER", 0);
+  ZorvetStandinAddUser("SCOTT", "tiger", 0);
   ASSERT_EQ(scott.Logon("scott", "tiger"), OCI_SUCCESS) << scott.ErrorText();
 }
 

@@ -1,6 +1,6 @@
 // tests/standin/StandinTestSupport.h
 //
-// A fresh server model per test with the user SCOTT/TIGER, and a session on
+// A fresh server model per test with the user SCOTT/tiger, and a session on
 // it through the handle calls, as the library opens one.
 #pragma once
 
