@@ -72,6 +72,11 @@ int WaitFor(pid_t pid, std::chrono::seconds limit) {
   return status;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Whether the server of `display` shows a top-level window named `title`.
 bool ShowsWindow(Display* display, const std::string& title) {
   Window root = 0, parent = 0, *children = nullptr;
@@ -131,11 +136,13 @@ class SdlLostDisplayTest : public testing::Test {
     // A loaded machine can take a moment between the server naming its
     // display and taking connections.
     Display* x = XOpenDisplay(display_.c_str());
-    for (int i = 0; i < 100 && x == nullptr; ++i) {
+    for (int i = 0; i < 300 && x == nullptr; ++i) {
       std::this_thread::sleep_for(100ms);
       x = XOpenDisplay(display_.c_str());
     }
-    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x, nullptr) << "display " << display_ << ", server "
+                          << (WaitFor(server_, 0s) == -1 ? "running" : "ended") << ":\n"
+                          << ReadText(temp_ / "xvfb.log");
     bool shown = false;
     for (int i = 0; i < 300 && !shown; ++i) {
       shown = ShowsWindow(x, "Zorvet");
@@ -147,10 +154,7 @@ class SdlLostDisplayTest : public testing::Test {
     std::this_thread::sleep_for(500ms);
   }
 
-  std::string Log() {
-    std::ifstream in(temp_ / "zorvet.log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Log() { return ReadText(temp_ / "zorvet.log"); }
 
   drive_test::TempFolder temp_;
   std::string display_;
