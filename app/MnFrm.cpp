@@ -167,7 +167,10 @@ void TMnFrm::TimerTimer(TObject*) {
 
 void TMnFrm::ScanCDAExecute(TObject*) {
   Timer->SetEnabled(false);
-  TScopeExit restart([&] { Timer->SetEnabled(true); });
+  TScopeExit restart([&] {
+    Timer->SetEnabled(true);
+    CloseIfAskedMeanwhile();
+  });
 
   TLStrItem* item = DmZorvet->LList->Items()->FindItem("dir");
   if (item && item->MemTable() && !item->MemTable()->Active()) item->Open();
@@ -224,6 +227,7 @@ void TMnFrm::ScanCDAExecute(TObject*) {
 // --- delete and tray --------------------------------------------------------------------------
 
 void TMnFrm::DeleteCDAExecute(TObject*) {
+  TScopeExit closeAfter([&] { CloseIfAskedMeanwhile(); });
   {
     TCursorScope hourglass(crHourGlass);
     ProcessMessages();
@@ -253,6 +257,14 @@ void TMnFrm::CloseCDAExecute(TObject*) {
 // --- close ------------------------------------------------------------------------------------
 
 void TMnFrm::FormClose(TObject*, TCloseAction& Action) {
+  if (DmZorvet && DmZorvet->Busy()) {
+    // The close came through the message loop of a scan or deletion under
+    // way: saved now, the catalogue would hold half of its change. The
+    // window closes, and saves, once it has ended.
+    close_when_idle_ = true;
+    Action = caNone;
+    return;
+  }
   const bool wasReady = TreeReady;
   TreeReady = false;
   const String problem = DmZorvet ? DmZorvet->SaveCatalogue() : String();
@@ -263,6 +275,12 @@ void TMnFrm::FormClose(TObject*, TCloseAction& Action) {
   if (MessageDlg(question, mtError, TMsgDlgButtons{mbYes, mbNo}) == mrYes) return;
   Action = caNone;
   TreeReady = wasReady;
+}
+
+void TMnFrm::CloseIfAskedMeanwhile() {
+  if (!close_when_idle_) return;
+  close_when_idle_ = false;
+  PostMessage(Handle(), WM_CLOSE, 0, 0);
 }
 
 // --- the selected disk and the lists' totals --------------------------------------------------

@@ -230,7 +230,11 @@ class TMnFrm : public TForm, public TZorvetWindow {
   void ChangeTree(const std::function<void()>& change);
   // The balloon beside `control`, saying only `text`.
   void ShowBalloon(TControl* control, const String& text);
+  // Closes the window once the scan or deletion under way has ended, when a
+  // close was asked for meanwhile (see FormClose).
+  void CloseIfAskedMeanwhile();
   std::unique_ptr<TFileTypeIcons> file_icons_;
+  bool close_when_idle_ = false;
 
  public:
   // --- what the data module asks of the window ---------------------------------------

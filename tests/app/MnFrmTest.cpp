@@ -542,3 +542,21 @@ TEST_F(MainWindowTest, TheWindowAfterAScanMatchesItsReference) {
 }
 
 }  // namespace
+
+// A close asked for while a scan runs (the close button, or the desktop
+// asking the program to end) comes through the scan's own message loop.
+TEST_F(MainWindowTest, ACloseDuringAScanWaitsForItAndSavesTheWholeDisc) {
+  const std::string folder = MakeDisc("disc");
+  for (int i = 0; i < 300; ++i) temp_.Write("disc/many/file" + std::to_string(i) + ".txt", "x");
+  MapDisc(folder);
+  TMnFrm& w = Start();
+  PickDrive();
+  PostMessage(w.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PressScan();
+  EXPECT_FALSE(w.Visible());
+  program_.reset();
+  ASSERT_TRUE(std::filesystem::exists(CatalogueFile()));
+  Start();
+  EXPECT_EQ(Module().MTDir->RecordCount(), 9 + 1 + 300);
+  Close();
+}
