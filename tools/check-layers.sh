@@ -245,7 +245,8 @@ if [[ -n $targets_file ]]; then
       # A source answers to the targets built from it; a header, to those
       # built from its folder. The libraries' code and their tests are held
       # to their lines above instead.
-      owners=${owners_of_file[$file]:-${owners_of_dir[${file%/*}]:-}}
+      owners=${owners_of_file[$file]:-}
+      [[ $file == *.cpp ]] || owners=${owners:-${owners_of_dir[${file%/*}]:-}}
       library_at "$file"
       [[ -n $found ]] && owners=""
       if [[ $file == tests/*/* && $file != */Sdl*.cpp ]]; then

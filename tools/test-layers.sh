@@ -89,6 +89,8 @@ expect "memtable/MemTableCopy.cpp:$macro: includes through a macro"
 expect "tests/memtable/CopyTest.cpp:$beside: includes TestTable.h beside it"
 expect "demo/DemoWindow.cpp:$demo: includes app/CatalogueLock.h, which none of demo_window"
 expect "tests/display/SdlModalTest.cpp:$screen: includes app/CatalogueLock.h, which none of tests_display_sdl"
+# Those and nothing else: the tree's own code passes.
+expect "check-layers: 7 problem(s)"
 
 # A library's links follow what it includes (the same check, run by hand:
 # a changed CMakeLists.txt would only configure the copy again).
@@ -119,6 +121,7 @@ if command -v clang++ >/dev/null; then
   fuzzer=$(plant fuzz/CsvReaderFuzz.cpp '#include "app/CatalogueLock.h"')
   build_every_object "$fuzz"
   expect "fuzz/CsvReaderFuzz.cpp:$fuzzer: includes app/CatalogueLock.h, which none of CsvReaderFuzz"
+  expect "check-layers: 1 problem(s)"
 fi
 
 if ((failures)); then
