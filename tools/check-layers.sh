@@ -24,8 +24,10 @@
 #   <target>|<folders it may include>|<its sources>
 # the folders being those of everything it links. Code outside the library
 # folders and their tests is then held to what its targets link; a header
-# there, to what the targets built from its folder link. --root checks
-# another tree than this script's own (its tests plant faults in a copy).
+# there, to what the targets built from its folder link. Without --targets
+# (build.sh test runs it so, before it configures), that code is held only to
+# how its includes are written. --root checks another tree than this
+# script's own (tools/test-layers.sh plants faults in a copy).
 set -euo pipefail
 
 targets_file=""
