@@ -93,16 +93,23 @@ for name in "${names[@]}"; do
 done
 
 # Sets `found` to the library whose folder holds `path` (a path from the
-# repository root), or to nothing.
+# repository root), or to nothing. The answer is the same for every file of a
+# folder, so it is kept by folder (thousands of includes, a few folders).
+declare -A library_of_folder
 library_at() {
-  local name
+  local folder=${1%/*} name
+  if [[ -v library_of_folder[$folder] ]]; then
+    found=${library_of_folder[$folder]}
+    return
+  fi
   found=""
   for name in "${names[@]}"; do
     if [[ $1 == "${dir_of[$name]}/"* ]]; then
       found=$name
-      return
+      break
     fi
   done
+  library_of_folder[$folder]=$found
 }
 
 # Whether a path from the repository root names one of its own folders.
@@ -150,7 +157,10 @@ done <<<"$suspects"
 
 # Checks every include of the files under `dir`. `self` is the library they
 # belong to; `tests` is set for a test folder. Leaves in `included` the other
-# libraries included, each once, between blanks.
+# libraries included, each once, between blanks. The SDL screen tests of a
+# test folder (Sdl*.cpp) are programs of their own, declared in CMakeLists.txt
+# beside the SDL display and the demonstration window they drive: they are
+# held to what those programs link instead (below, with --targets).
 check_includes() {
   local self=$1 dir=$2 tests=$3 file line_no path
   included=" "
@@ -173,14 +183,10 @@ check_includes() {
     elif [[ $found != "$self" && $included != *" $found "* ]]; then
       included+="$found "
     fi
-  done < <(sources_in "$dir" | { if [[ -n $tests ]]; then without_screen_tests; else cat; fi; } |
-    xargs -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' || true)
+  done <<<"$(awk -v folder="$dir/" -v tests="$tests" -v ours="include[[:space:]]*[<\"]($roots)/" \
+    'index($0, folder) == 1 && $0 ~ ours &&
+    !(tests && $0 ~ /^[^:]*\/Sdl[^\/:]*\.cpp:/)' <<<"$all_includes")"
 }
-
-# The SDL screen tests are programs of their own, declared in CMakeLists.txt
-# beside the SDL display and the demonstration window they drive: they are
-# held to what those programs link (below, with --targets).
-without_screen_tests() { grep -v '/Sdl[^/]*\.cpp$' || true; }
 
 checked=0
 for name in "${names[@]}"; do
