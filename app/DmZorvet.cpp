@@ -13,7 +13,6 @@
 
 #include <unistd.h>
 
-#include "app/ZorvetPictures.h"
 #include "catalog/FindFile.h"
 #include "catalog/TableList.h"
 #include "catalog/VolumeInformation.h"
@@ -34,6 +33,7 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/DiskSpace.h"
 #include "platform/win/Mci.h"
+#include "ui/ZorvetPictures.h"
 #include "ui/zAPIBalloon.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "app/MnFrm.h"
-#include "app/ZorvetPictures.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/DBCtrls.h"
@@ -23,6 +22,7 @@
 #include "platform/controls/ToolBar.h"
 #include "ui/PickButton.h"
 #include "ui/Placemnt.h"
+#include "ui/ZorvetPictures.h"
 #include "ui/ZxSplitter.h"
 #include "ui/slDBTree.h"
 

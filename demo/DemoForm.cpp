@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ZorvetPictures.h"
 #include "memtable/MemTable.h"
 #include "platform/controls/ActnList.h"
 #include "platform/controls/Application.h"
@@ -31,6 +30,7 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/ShellIcons.h"
 #include "ui/PickButton.h"
+#include "ui/ZorvetPictures.h"
 #include "ui/zAPIBalloon.h"
 
 using namespace zorvet_pictures;

@@ -2,7 +2,7 @@
 //
 // libFuzzer target: arbitrary bytes as a binary table stream. The first
 // byte picks the reader's settings, the rest is the stream.
-#include "FuzzTable.h"
+#include "fuzz/FuzzTable.h"
 #include "memtable/BinaryStreamFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

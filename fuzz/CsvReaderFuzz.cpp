@@ -2,7 +2,7 @@
 //
 // libFuzzer target: arbitrary bytes as a CSV table file. The first byte
 // picks the reader's settings, the rest is the file.
-#include "FuzzTable.h"
+#include "fuzz/FuzzTable.h"
 #include "memtable/CsvStreamFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,11 +7,39 @@
 #   - an include of a folder the library does not link, or a linked folder
 #     that nothing includes (the links are the real dependencies),
 #   - a folder with code that has no library line, or a tests/<name> folder
-#     without a library of that name.
+#     without a library of that name,
+#   - anywhere in the project's code, an include that is not written from the
+#     repository root: "./..." or "../...", a name found beside the including
+#     file ("Helper.h"), or a name given by a macro (#include SOME_HEADER),
+#     which no text check can follow.
 # A folder's tests (tests/<name>) may use what the folder may use, and the
-# test helpers of those folders. bench/ and fuzz/ sit on top of everything.
+# test helpers of those folders.
+#
+#   tools/check-layers.sh [--targets <file>] [--root <folder>]
+#
+# The build runs this before it compiles anything (the layers.stamp step of
+# CMakeLists.txt), with --targets naming the file CMake writes of every other
+# program and library it builds (the demonstration, the benchmarks, the
+# fuzzers, the screen tests, the stand-ins): one line per target,
+#   <target>|<folders it may include>|<its sources>
+# the folders being those of everything it links. Code outside the library
+# folders and their tests is then held to what its targets link; a header
+# there, to what the targets built from its folder link. Without --targets
+# (build.sh test runs it so, before it configures), that code is held only to
+# how its includes are written. --root checks another tree than this
+# script's own (tools/test-layers.sh plants faults in a copy).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+
+targets_file=""
+root="$(dirname "$0")/.."
+while (($#)); do
+  case $1 in
+    --targets) targets_file=$(realpath "$2"); shift 2 ;;
+    --root) root=$2; shift 2 ;;
+    *) echo "usage: $0 [--targets <file>] [--root <folder>]" >&2; exit 2 ;;
+  esac
+done
+cd "$root"
 
 errors=0
 fail() {
@@ -65,16 +93,23 @@ for name in "${names[@]}"; do
 done
 
 # Sets `found` to the library whose folder holds `path` (a path from the
-# repository root), or to nothing.
+# repository root), or to nothing. The answer is the same for every file of a
+# folder, so it is kept by folder (thousands of includes, a few folders).
+declare -A library_of_folder
 library_at() {
-  local name
+  local folder=${1%/*} name
+  if [[ -v library_of_folder[$folder] ]]; then
+    found=${library_of_folder[$folder]}
+    return
+  fi
   found=""
   for name in "${names[@]}"; do
     if [[ $1 == "${dir_of[$name]}/"* ]]; then
       found=$name
-      return
+      break
     fi
   done
+  library_of_folder[$folder]=$found
 }
 
 # Whether a path from the repository root names one of its own folders.
@@ -83,21 +118,56 @@ is_ours() {
   [[ $1 == */* && -d $top && $top != .* ]]
 }
 
-sources_in() { find "$1" -type f \( -name '*.h' -o -name '*.cpp' \) | sort; }
+sources_in() { find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) | sort; }
+
+# The folders that hold the project's code: every top folder but the hidden
+# ones and build trees.
+code_folders=()
+for dir in */; do
+  dir=${dir%/}
+  [[ -e $dir/CMakeCache.txt ]] && continue
+  code_folders+=("$dir")
+done
+
+# Every include of the project's code, as file:line:text.
+all_includes=$(sources_in "${code_folders[@]}" |
+  xargs -r grep -nHE '^[[:space:]]*#[[:space:]]*include' || true)
+
+# How an include is written, everywhere: from the repository root, by a
+# literal name. An include the compiler would find beside the including file,
+# or through a macro, escapes the layers' check, so it is refused.
+# Only the lines that may be wrong are read one by one: those with "./" in
+# them and those not naming a header (<...> or a path from a code folder).
+roots=$(IFS="|"; echo "${code_folders[*]}")
+suspects=$(grep -E "\\./" <<<"$all_includes" || true
+  grep -vE "\\./|include[[:space:]]*(<|\"($roots)/)" <<<"$all_includes" || true)
+while IFS=: read -r file line_no text; do
+  [[ -n $file ]] || continue
+  if ! [[ $text =~ include[[:space:]]*([\<\"])([^\>\"]*) ]]; then
+    fail "$file:$line_no: includes through a macro or other non-literal name: write the header's name"
+    continue
+  fi
+  quote=${BASH_REMATCH[1]} path=${BASH_REMATCH[2]}
+  if [[ $path == ./* || $path == */./* || $path == *..* ]]; then
+    fail "$file:$line_no: includes $path: write includes from the repository root"
+  elif [[ $quote == '"' && -f ${file%/*}/$path ]] && ! is_ours "$path"; then
+    fail "$file:$line_no: includes $path beside it: write includes from the repository root"
+  fi
+done <<<"$suspects"
 
 # Checks every include of the files under `dir`. `self` is the library they
 # belong to; `tests` is set for a test folder. Leaves in `included` the other
-# libraries included, each once, between blanks.
+# libraries included, each once, between blanks. The SDL screen tests of a
+# test folder (Sdl*.cpp) are programs of their own, declared in CMakeLists.txt
+# beside the SDL display and the demonstration window they drive: they are
+# held to what those programs link instead (below, with --targets).
 check_includes() {
   local self=$1 dir=$2 tests=$3 file line_no path
   included=" "
   while IFS=: read -r file line_no path; do
     [[ $path =~ include[[:space:]]*[\<\"]([^\>\"]+) ]] || continue
     path=${BASH_REMATCH[1]}
-    if [[ $path == *..* ]]; then
-      fail "$file:$line_no: includes $path: write includes from the repository root"
-      continue
-    fi
+    [[ $path == *..* ]] && continue # refused above
     is_ours "$path" || continue
     if [[ -n $tests && $path == tests/* ]]; then
       found=${path#tests/}
@@ -113,13 +183,10 @@ check_includes() {
     elif [[ $found != "$self" && $included != *" $found "* ]]; then
       included+="$found "
     fi
-  done < <(sources_in "$dir" | { if [[ -n $tests ]]; then without_screen_tests; else cat; fi; } |
-    xargs -r grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' || true)
+  done <<<"$(awk -v folder="$dir/" -v tests="$tests" -v ours="include[[:space:]]*[<\"]($roots)/" \
+    'index($0, folder) == 1 && $0 ~ ours &&
+    !(tests && $0 ~ /^[^:]*\/Sdl[^\/:]*\.cpp:/)' <<<"$all_includes")"
 }
-
-# The SDL screen tests are a program of their own, declared in CMakeLists.txt
-# beside the SDL display and the demonstration window they drive.
-without_screen_tests() { grep -v '/Sdl[^/]*\.cpp$' || true; }
 
 checked=0
 for name in "${names[@]}"; do
@@ -166,6 +233,53 @@ for dir in */ platform/*/ tests/*/; do
     fi
   fi
 done
+
+# The code outside the libraries and their tests, held to what the targets
+# built from it link (the build's list of targets).
+if [[ -n $targets_file ]]; then
+  declare -A folders_of owners_of_file owners_of_dir
+  while IFS='|' read -r target folders sources; do
+    [[ -n $target ]] || continue
+    folders_of[$target]=$folders
+    for source in $sources; do
+      owners_of_file[$source]+=" $target"
+      owners_of_dir[${source%/*}]+=" $target"
+    done
+  done <"$targets_file"
+  last="" owners=""
+  while IFS=: read -r file line_no text; do
+    if [[ $file != "$last" ]]; then
+      last=$file
+      # A source answers to the targets built from it; a header, to those
+      # built from its folder. The libraries' code and their tests are held
+      # to their lines above instead.
+      owners=${owners_of_file[$file]:-}
+      [[ $file == *.cpp ]] || owners=${owners:-${owners_of_dir[${file%/*}]:-}}
+      library_at "$file"
+      [[ -n $found ]] && owners=""
+      if [[ $file == tests/*/* && $file != */Sdl*.cpp ]]; then
+        found=${file#tests/}
+        [[ -n ${dir_of[${found%%/*}]:-} ]] && owners=""
+      fi
+    fi
+    [[ -n $owners ]] || continue # or built by no target of this configuration
+    [[ $text =~ include[[:space:]]*[\<\"]([^\>\"]+) ]] || continue
+    path=${BASH_REMATCH[1]}
+    [[ $path == *..* ]] && continue # refused above
+    is_ours "$path" || continue
+    ok=""
+    for target in $owners; do
+      for folder in ${folders_of[$target]}; do
+        if [[ $path == "$folder/"* ]]; then
+          ok=yes
+          break 2
+        fi
+      done
+    done
+    [[ -n $ok ]] ||
+      fail "$file:$line_no: includes $path, which none of${owners} links (CMakeLists.txt)"
+  done <<<"$all_includes"
+fi
 
 if ((errors)); then
   echo "check-layers: $errors problem(s)" >&2

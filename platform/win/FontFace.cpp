@@ -7,9 +7,9 @@
 #include "platform/win/FontFace.h"
 
 #include <fontconfig/fontconfig.h>
+#include <freetype/freetype.h>
+#include <freetype/tttables.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,6 @@
 
 #include "app/CatalogueLock.h"
 #include "app/StoredValues.h"
-#include "app/ZorvetPictures.h"
 #include "catalog/FindFile.h"
 #include "catalog/VolumeInformation.h"
 #include "memtable/BinaryStreamFormat.h"
@@ -20,6 +19,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/ImageList.h"
 #include "tests/app/AppTestSupport.h"
+#include "ui/ZorvetPictures.h"
 
 namespace {
 

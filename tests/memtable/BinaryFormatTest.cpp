@@ -5,12 +5,12 @@
 // versions 100 to 250 built by hand, and damaged streams refused cleanly.
 #include <gtest/gtest.h>
 
-#include "FormatTestSupport.h"
 #include "memtable/BinaryStreamFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/IndexDefs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Writer.h"
+#include "tests/memtable/FormatTestSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Blob fields of a memory table read and written as streams.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "memtable/BlobStream.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

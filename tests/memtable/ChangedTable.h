@@ -4,7 +4,7 @@
 // point, for the tests of check points and of the delta handler.
 #pragma once
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 // Rows 1..4 ("a".."d") checked in, then: 2 renamed "B", 3 deleted, 5 ("e")
 // inserted, 6 ("f") inserted and deleted again. Two attach slots.

@@ -3,11 +3,11 @@
 // Comparing stored values of every type, and records field by field.
 #include <gtest/gtest.h>
 
-#include "TestTable.h"
 #include "memtable/MemTableErrors.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Unicode.h"
+#include "tests/memtable/TestTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // copy option, SaveToDataSet, UpdateToDataSet, limits and events.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/NumericFields.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "FormatTestSupport.h"
 #include "memtable/CsvCodec.h"
 #include "memtable/CsvStreamFormat.h"
 #include "memtable/LengthBuffer.h"
@@ -20,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/memtable/FormatTestSupport.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 // columns, blank lines), limits, and failures that leave the table usable.
 #include <gtest/gtest.h>
 
-#include "FormatTestSupport.h"
 #include "memtable/CsvStreamFormat.h"
 #include "platform/data/Field.h"
 #include "platform/data/IndexDefs.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringUtils.h"
+#include "tests/memtable/FormatTestSupport.h"
 
 namespace {
 

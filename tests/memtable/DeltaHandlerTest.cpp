@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "ChangedTable.h"
 #include "memtable/DeltaHandler.h"
+#include "tests/memtable/ChangedTable.h"
 
 namespace {
 

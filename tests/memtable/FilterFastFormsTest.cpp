@@ -15,8 +15,8 @@
 #include <map>
 #include <set>
 
-#include "MemTableTestHelpers.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 #include "tests/rtl/ScopedEnv.h"
 
 namespace {

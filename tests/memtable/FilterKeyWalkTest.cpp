@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

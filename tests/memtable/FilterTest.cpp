@@ -4,8 +4,8 @@
 // make of it.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

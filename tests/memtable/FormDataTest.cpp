@@ -5,11 +5,11 @@
 // and the formats' own published properties in a stored form.
 #include <gtest/gtest.h>
 
-#include "FormatTestSupport.h"
 #include "memtable/BinaryStreamFormat.h"
 #include "memtable/CsvStreamFormat.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
+#include "tests/memtable/FormatTestSupport.h"
 
 namespace {
 

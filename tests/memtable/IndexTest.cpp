@@ -8,8 +8,8 @@
 #include <functional>
 #include <random>
 
-#include "TestTable.h"
 #include "memtable/MemTableErrors.h"
+#include "tests/memtable/TestTable.h"
 
 namespace {
 

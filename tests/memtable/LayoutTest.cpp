@@ -4,10 +4,10 @@
 // buffers that hold indirect values.
 #include <gtest/gtest.h>
 
-#include "TestTable.h"
 #include "memtable/MemTableErrors.h"
 #include "memtable/RecordStore.h"
 #include "platform/data/Fields.h"
+#include "tests/memtable/TestTable.h"
 
 namespace {
 

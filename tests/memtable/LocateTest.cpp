@@ -4,8 +4,8 @@
 // partial keys, with and without an index that fits the key.
 #include <gtest/gtest.h>
 
-#include "FormatTestSupport.h"
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/FormatTestSupport.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

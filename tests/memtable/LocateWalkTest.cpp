@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

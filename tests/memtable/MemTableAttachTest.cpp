@@ -4,8 +4,8 @@
 // cursors of their own.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/DataSource.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 TEST(MemTableAttach, SharesTheRecordsOfTheTableAttachedTo) {
   auto owner = NewPeopleTable();

@@ -5,7 +5,7 @@
 // record has gone.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

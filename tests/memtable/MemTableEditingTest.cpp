@@ -4,8 +4,8 @@
 // the dataset model, with the events and update statuses that go with them.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/DataSource.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

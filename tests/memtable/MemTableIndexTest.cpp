@@ -4,7 +4,7 @@
 // IndexFieldNames, adding and deleting indexes, OnFilterIndex.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // Defining, opening and closing a memory table; its defaults and settings.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyRegistry.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 TEST(MemTableDefinition, OpensFromFieldDefinitions) {
   auto table = NewPeopleTable();

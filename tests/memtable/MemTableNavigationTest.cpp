@@ -4,9 +4,9 @@
 // finding records that pass the filter.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSource.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

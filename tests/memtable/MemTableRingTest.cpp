@@ -12,9 +12,9 @@
 #include <functional>
 #include <string>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSource.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Older versions of changed records, and transactions over them.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <sstream>
 
-#include "ChangedTable.h"
-#include "TestStreamFormat.h"
 #include "platform/rtl/FileServices.h"
+#include "tests/memtable/ChangedTable.h"
+#include "tests/memtable/TestStreamFormat.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 // Ranges over the current index and detail tables following a master.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/DataSource.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

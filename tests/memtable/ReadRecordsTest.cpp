@@ -9,8 +9,8 @@
 #include <cstring>
 #include <functional>
 
-#include "MemTableTestHelpers.h"
 #include "platform/data/DataSource.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

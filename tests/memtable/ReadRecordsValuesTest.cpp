@@ -5,7 +5,7 @@
 // the middle of a visit.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "TestTable.h"
 #include "memtable/RecordPool.h"
+#include "tests/memtable/TestTable.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <thread>
 
-#include "MemTableTestHelpers.h"
-#include "TestTable.h"
+#include "tests/memtable/MemTableTestHelpers.h"
+#include "tests/memtable/TestTable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

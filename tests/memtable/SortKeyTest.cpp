@@ -14,10 +14,10 @@
 #include <random>
 #include <string>
 
-#include "MemTableTestHelpers.h"
 #include "memtable/MemTableErrors.h"
 #include "memtable/RecordStore.h"
 #include "memtable/ValueCompare.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // row order.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // clearing, the locale settings and the attached-table list.
 #include <gtest/gtest.h>
 
-#include "TestTable.h"
 #include "memtable/MemTableErrors.h"
+#include "tests/memtable/TestTable.h"
 
 class TvomCommonTestAccess {
  public:

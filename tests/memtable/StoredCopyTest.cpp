@@ -6,8 +6,8 @@
 // source's order and filter, with values of its own.
 #include <gtest/gtest.h>
 
-#include "MemTableTestHelpers.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/memtable/MemTableTestHelpers.h"
 
 namespace {
 

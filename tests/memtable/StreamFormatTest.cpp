@@ -6,12 +6,12 @@
 
 #include <limits>
 
-#include "MemTableTestHelpers.h"
-#include "TestStreamFormat.h"
 #include "memtable/BinaryStreamFormat.h"
 #include "memtable/CsvStreamFormat.h"
 #include "platform/data/BlobFields.h"
 #include "platform/rtl/StringUtils.h"
+#include "tests/memtable/MemTableTestHelpers.h"
+#include "tests/memtable/TestStreamFormat.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // tests/memtable/TestTable.cpp
-#include "TestTable.h"
+#include "tests/memtable/TestTable.h"
 
 #include "memtable/MemTableErrors.h"
 #include "platform/data/Fields.h"

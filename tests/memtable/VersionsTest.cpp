@@ -4,7 +4,7 @@
 // levels, nested ones included.
 #include <gtest/gtest.h>
 
-#include "TestTable.h"
+#include "tests/memtable/TestTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // tests/oracle/ChangeLogItemTest.cpp
 #include <gtest/gtest.h>
 
-#include "RecordStoreTestSupport.h"
+#include "tests/oracle/RecordStoreTestSupport.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // across fetches, searching past the fetched rows, filters and counts.
 #include <gtest/gtest.h>
 
-#include "DataSetTestSupport.h"
-#include "QueryTestSupport.h"
 #include "platform/data/DataMessages.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/oracle/DataSetTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // sequence's number in a new record.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "DataSetTestSupport.h"
-#include "QueryTestSupport.h"
+#include "tests/oracle/DataSetTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // message translation and the obsolete properties follow.
 #include <gtest/gtest.h>
 
-#include "DataSetTestSupport.h"
 #include "platform/data/NumericFields.h"
+#include "tests/oracle/DataSetTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // server resolves them, whatever aliases the query uses or leaves out.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

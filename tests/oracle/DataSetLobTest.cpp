@@ -4,9 +4,9 @@
 // empty and null values.
 #include <gtest/gtest.h>
 
-#include "DataSetTestSupport.h"
-#include "LobTestSupport.h"
 #include "platform/data/BlobFields.h"
+#include "tests/oracle/DataSetTestSupport.h"
+#include "tests/oracle/LobTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // second session that changes, deletes and locks the same rows.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // provider transaction that forgets or undoes the logged changes.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 // link survives neither side's destruction.
 #include <gtest/gtest.h>
 
-#include "DataSetTestSupport.h"
-#include "QueryTestSupport.h"
 #include "platform/controls/Application.h"
 #include "platform/data/DataMessages.h"
 #include "platform/data/NumericFields.h"
@@ -14,6 +12,8 @@
 #include "platform/win/MessageBoxHook.h"
 #include "platform/win/WindowSystem.h"
 #include "tests/controls/DialogScript.h"
+#include "tests/oracle/DataSetTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

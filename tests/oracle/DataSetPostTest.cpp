@@ -4,8 +4,8 @@
 // the reporting of server errors.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
 #include "platform/data/BlobFields.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // its rows' keys, indexes and order.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
 #include "oracle/OciConstants.h"
 #include "oracle/ProviderTypes.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

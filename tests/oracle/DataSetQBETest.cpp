@@ -2,7 +2,6 @@
 // conditions the server receives, and what the mode refuses.
 #include <gtest/gtest.h>
 
-#include "DataSetTestSupport.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/DBCtrls.h"
 #include "platform/controls/Form.h"
@@ -10,6 +9,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ModuleInit.h"
 #include "platform/win/WindowSystem.h"
+#include "tests/oracle/DataSetTestSupport.h"
 
 namespace {
 

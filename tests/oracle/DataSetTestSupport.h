@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "SessionTestSupport.h"
 #include "oracle/OracleDataSet.h"
 #include "platform/rtl/StringUtils.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 class DataSetWorld : public SessionWorld {
  protected:

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DataSetTestSupport.h"
-#include "QueryTestSupport.h"
 #include "platform/data/DataMessages.h"
+#include "tests/oracle/DataSetTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 class DataSetWriteWorld : public DataSetWorld {
  protected:

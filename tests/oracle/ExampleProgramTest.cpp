@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "SessionTestSupport.h"
 #include "oracle/examples/OracleExample.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // handling and string comparison of filter expressions.
 #include <cmath>
 
-#include "ExpressionTestSupport.h"
 #include "oracle/ExpressionLiterals.h"
 #include "oracle/ExpressionOperators.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/oracle/ExpressionTestSupport.h"
 
 namespace {
 

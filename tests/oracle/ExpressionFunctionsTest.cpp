@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "ExpressionTestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/oracle/ExpressionTestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 //
 // The filter parser: literals, precedence, names and the resolver, and every
 // syntax error with the position where it is found.
-#include "ExpressionTestSupport.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/oracle/ExpressionTestSupport.h"
 
 namespace {
 

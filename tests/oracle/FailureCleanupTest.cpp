@@ -5,10 +5,10 @@
 // failure leaves behind shows as a growing count of live handles.
 #include <gtest/gtest.h>
 
-#include "DataSetWriteTestSupport.h"
 #include "oracle/OciConstants.h"
 #include "oracle/OracleObjects.h"
 #include "platform/data/BlobFields.h"
+#include "tests/oracle/DataSetWriteTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LobTestSupport.h"
+#include "tests/oracle/LobTestSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
 #include "oracle/LOBLocator.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 // Bytes that show a chunk in the wrong place: a mark every hundred bytes,
 // and zero bytes too for a BLOB.

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "SessionTestSupport.h"
 #include "oracle/OracleCI.h"
 #include "oracle/OracleObjects.h"
 #include "oracle/OracleQuery.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 namespace {
 

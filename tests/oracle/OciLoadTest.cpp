@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "OracleTestSupport.h"
+#include "tests/oracle/OracleTestSupport.h"
 
 using namespace OracleCI;
 

@@ -1,7 +1,7 @@
 // The search for the client: switches, homes, candidates, versions and the log.
 #include <gtest/gtest.h>
 
-#include "OracleTestSupport.h"
+#include "tests/oracle/OracleTestSupport.h"
 
 using namespace OracleCI;
 

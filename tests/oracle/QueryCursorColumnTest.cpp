@@ -1,7 +1,7 @@
 // Cursor columns read by other queries, and the handles the query keeps
 // for them and for its ROWIDs.
-#include "QueryTestSupport.h"
 #include "oracle/OciConstants.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "QueryTestSupport.h"
 #include "platform/rtl/Thread.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // to its buffer is an error, not a shorter value.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

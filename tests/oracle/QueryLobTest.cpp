@@ -3,7 +3,7 @@
 // and LOB values as Field gives them.
 #include <gtest/gtest.h>
 
-#include "LobTestSupport.h"
+#include "tests/oracle/LobTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // statement touched, in both layouts of the client's ROWID descriptor.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // its binds with the cursor, so a change of the variables closes it.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

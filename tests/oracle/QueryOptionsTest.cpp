@@ -2,9 +2,9 @@
 // and the buttons a confirmation asks for.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
 #include "oracle/OracleText.h"
 #include "platform/win/MessageBoxHook.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // a column of the text.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the block leaves come back, and the table's capacity is enforced.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // in the text, and reuse of an unchanged parse.
 #include <gtest/gtest.h>
 
-#include "QueryTestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringUtils.h"
+#include "tests/oracle/QueryTestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
 #include "oracle/OracleQuery.h"
 #include "platform/rtl/StringUtils.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 // The message of the exception `action` raises, or "no error".
 inline String MessageOf(const std::function<void()>& action) {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "RecordStoreTestSupport.h"
+#include "tests/oracle/RecordStoreTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the library's end.
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "SessionTestSupport.h"
 #include "platform/rtl/Format.h"
 #include "platform/win/MessageBoxHook.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <dlfcn.h>
 
-#include "OracleTestSupport.h"
 #include "oracle/OracleQuery.h"
 #include "oracle/OracleSession.h"
 #include "oracle/OracleSessionPool.h"
 #include "oracle/standin/StandinControl.h"
+#include "tests/oracle/OracleTestSupport.h"
 
 class SessionWorld : public OracleWorld {
  protected:

@@ -1,10 +1,10 @@
 // tests/oracle/TableInfoTest.cpp
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
 #include "oracle/OracleTableInfo.h"
 #include "platform/rtl/StringUtils.h"
 #include "tests/data/ArrayDataSet.h"
+#include "tests/oracle/SessionTestSupport.h"
 
 namespace {
 

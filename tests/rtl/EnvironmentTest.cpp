@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "platform/rtl/Paths.h"
+#include "tests/rtl/ScopedEnv.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace {
 

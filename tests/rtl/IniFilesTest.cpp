@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "platform/rtl/StringList.h"
+#include "tests/rtl/ScopedEnv.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace {
 

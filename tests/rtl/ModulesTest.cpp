@@ -6,10 +6,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "platform/rtl/Environment.h"
 #include "platform/rtl/Paths.h"
+#include "tests/rtl/ScopedEnv.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace {
 

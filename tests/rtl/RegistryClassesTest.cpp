@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/StringList.h"
+#include "tests/rtl/ScopedEnv.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "tests/rtl/ScopedEnv.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Oracle's + and - over dates and numbers, as translated and as run.
-#include "StandinTestSupport.h"
 #include "oracle/standin/StandinSql.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

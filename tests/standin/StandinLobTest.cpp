@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

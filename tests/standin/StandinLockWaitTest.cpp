@@ -4,7 +4,7 @@
 // the test learns that it waits from the model, not from the clock.
 #include <thread>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

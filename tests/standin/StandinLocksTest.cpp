@@ -2,7 +2,7 @@
 // thread of its own.
 #include <thread>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

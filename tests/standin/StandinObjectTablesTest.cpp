@@ -2,7 +2,7 @@
 // rows selected, bound and pinned, and the NUMBER images of instances.
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

@@ -1,7 +1,7 @@
 // A LONG column fetched through a dynamic define, piece by piece.
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

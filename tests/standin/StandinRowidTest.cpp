@@ -2,7 +2,7 @@
 // layout and the older data area's fields all name the same row.
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

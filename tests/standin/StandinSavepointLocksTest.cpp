@@ -1,7 +1,7 @@
 // Locks and rowids around savepoints and selects for update.
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

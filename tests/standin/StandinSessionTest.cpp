@@ -2,7 +2,7 @@
 // attributes.
 #include <cstring>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

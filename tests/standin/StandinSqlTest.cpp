@@ -1,7 +1,7 @@
 // Oracle SQL as the library writes it, translated and run on SQLite with
 // Oracle's semantics.
-#include "StandinTestSupport.h"
 #include "oracle/standin/StandinSql.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <thread>
 
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

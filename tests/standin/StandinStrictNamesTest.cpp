@@ -1,7 +1,7 @@
 // What the server refuses and SQLite would take: select-list aliases in a
 // condition, ambiguous columns, "for update of" a column the named table
 // lacks, and null in a primary key.
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 namespace StandinTest {
 namespace {

@@ -1,5 +1,5 @@
 // tests/standin/StandinTestSupport.cpp
-#include "StandinTestSupport.h"
+#include "tests/standin/StandinTestSupport.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-// app/ZorvetPictures.cpp
+// ui/ZorvetPictures.cpp
 //
 // Pictures are straight-alpha 32-bit surfaces: theme icons as read, the
 // drawn parts painted opaque onto a transparent ground and laid over them.
-#include "app/ZorvetPictures.h"
+#include "ui/ZorvetPictures.h"
 
 #include <algorithm>
 #include <cmath>

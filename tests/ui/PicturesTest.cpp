@@ -1,8 +1,9 @@
+// tests/ui/PicturesTest.cpp
 // The catalogue's pictures, laid out as a person sees them on a button face.
 #include <gtest/gtest.h>
 
-#include "app/ZorvetPictures.h"
 #include "tests/win/DrawingTestSupport.h"
+#include "ui/ZorvetPictures.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(PicturesTest, TheSheetOfEveryPictureMatchesItsReference) {
   Place(sheet, InfoPicture(1), 1, 4);
   // Theme icons are read from the installed theme: a newer theme may shade
   // a few pixels differently.
-  EXPECT_TRUE(MatchesReference(sheet, "../../app/reference/pictures.png", 16, 400));
+  EXPECT_TRUE(MatchesReference(sheet, "../../ui/reference/pictures.png", 16, 400));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// app/ZorvetPictures.h
+// ui/ZorvetPictures.h
 //
 // The pictures of the catalogue's three image lists, from the icon theme
 // where it has a fitting icon and drawn here where it has not (the tree
