@@ -18,7 +18,7 @@ TEST_F(StandinWorld, AWrongPasswordIsDeniedWithOra01017) {
 TEST_F(StandinWorld, AnExpiringPasswordLogsOnWithOra28002) {
   ZorvetStandinAddUser("ADAMS", "wood", 1);
   TSession adams;
-  EXPECT_EQ(adams.Logon("adams", "WOOD"), OCI_SUCCESS_WITH_INFO);
+  EXPECT_EQ(adams.Logon("adams", "wood"), OCI_SUCCESS_WITH_INFO);
   EXPECT_EQ(adams.ErrorCode(), 28002);
   EXPECT_EQ(adams.Rows("select user from dual"),
             (std::vector<std::vector<std::string>>{{"ADAMS"}}));
