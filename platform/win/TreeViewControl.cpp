@@ -1759,352 +1759,523 @@ void DoubleClick(HWND hwnd, TTreeState& s, POINT pt) {
   if (item && s.items.Contains(item) && OnItem(hwnd, hit)) Expand(hwnd, s, item, TVE_TOGGLE, true);
 }
 
+// --- Message handlers --------------------------------------------------------------------
+//
+// One per message (or family of messages); TreeMessage below only routes.
+
+LRESULT OnCreate(HWND hwnd, TTreeState& s) {
+  if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) {
+    s.ownTips = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               0, 0, 0, 0, hwnd, nullptr, HInstance(), nullptr);
+    UseTips(hwnd, s, s.ownTips);
+  }
+  return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd, TTreeState& s) {
+  KillTimer(hwnd, kEditTimer);
+  EndEdit(hwnd, s, true);
+  DeleteAll(hwnd, s);
+  HideTip(hwnd, s);
+  s.tips = nullptr;
+  if (s.ownTips) DestroyWindow(std::exchange(s.ownTips, nullptr));
+  return 0;
+}
+
+// WM_PAINT: into the DC given in wParam (all of the client area), or
+// between BeginPaint and EndPaint.
+LRESULT OnPaint(HWND hwnd, WPARAM wParam) {
+  if (wParam) {
+    RECT all;
+    GetClientRect(hwnd, &all);
+    Paint(hwnd, reinterpret_cast<HDC>(wParam), all);
+    return 0;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  Paint(hwnd, dc, ps.rcPaint);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  s.font = reinterpret_cast<HFONT>(wParam);
+  ForgetMeasures(s);
+  if (LOWORD(static_cast<UINT_PTR>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetRedraw(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefWindowProc(hwnd, WM_SETREDRAW, wParam, lParam);
+  if (wParam) {
+    ClampTop(hwnd, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  return r;
+}
+
+// WM_SIZE, WM_STYLECHANGED, WM_ENABLE: everything may look different.
+LRESULT OnReshape(HWND hwnd, TTreeState& s) {
+  ClampTop(hwnd, s);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND hwnd, TTreeState& s) {
+  s.focused = true;
+  InvalidateRow(hwnd, s, s.selected);
+  NotifyCode(hwnd, NM_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, TTreeState& s) {
+  s.focused = false;
+  HideTip(hwnd, s);
+  if (IsWindow(hwnd)) InvalidateRow(hwnd, s, s.selected);
+  NotifyCode(hwnd, NM_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  KeyDown(hwnd, s, static_cast<UINT>(wParam));
+  return 0;
+}
+
+LRESULT OnChar(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  const WPARAM swallow = std::exchange(s.swallowChar, 0);
+  if (wParam == swallow) return 0;
+  if (wParam >= 0x20 && wParam != 0x7F) TypeAhead(hwnd, s, static_cast<char32_t>(wParam));
+  return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, TTreeState& s, LPARAM lParam, bool right) {
+  ButtonDown(hwnd, s, PointFromLParam(lParam), right);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  MouseMove(hwnd, s, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd, TTreeState& s, LPARAM lParam, bool right) {
+  ButtonUp(hwnd, s, PointFromLParam(lParam), right);
+  return 0;
+}
+
+LRESULT OnDoubleClick(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  DoubleClick(hwnd, s, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(lParam) != hwnd) {
+    s.tracking = s.rightTracking = false;
+    StopBar(hwnd, s);
+    s.downItem = nullptr;
+  }
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  const int lines = -GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / 120;
+  SetTopRow(hwnd, s, TopRow(s) + lines);
+  return 0;
+}
+
+// The tip watch: puts the tip away once the pointer is over neither the
+// tree nor the tip.
+void TipTimer(HWND hwnd, TTreeState& s) {
+  POINT pt;
+  GetCursorPos(&pt);
+  const HWND under = WindowFromPoint(pt);
+  if (!s.tipItem)
+    KillTimer(hwnd, kTipTimer);
+  else if (under != hwnd && under != s.tips)
+    HideTip(hwnd, s);
+}
+
+LRESULT OnTimer(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case kTipTimer:
+      TipTimer(hwnd, s);
+      return 0;
+    case kScrollTimer:
+      if (s.barRepeat >= 0)
+        BarRepeat(hwnd, s);
+      else
+        KillTimer(hwnd, kScrollTimer);
+      return 0;
+    case kEditTimer:
+      KillTimer(hwnd, kEditTimer);
+      if (s.selected && GetFocus() == hwnd) EditLabel(hwnd, s, s.selected);
+      return 0;
+  }
+  return DefWindowProc(hwnd, WM_TIMER, wParam, lParam);
+}
+
+// WM_VSCROLL, WM_HSCROLL: an editor open ends (keeping its text) first.
+LRESULT OnScroll(HWND hwnd, TTreeState& s, WPARAM wParam, bool vertical) {
+  if (s.edit) EndEdit(hwnd, s, false);
+  if (vertical)
+    ScrollVert(hwnd, s, LOWORD(wParam), HIWORD(wParam));
+  else
+    ScrollHorz(hwnd, s, LOWORD(wParam), HIWORD(wParam));
+  return 0;
+}
+
+LRESULT OnCommand(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  if (s.edit && reinterpret_cast<HWND>(lParam) == s.edit) {
+    if (HIWORD(wParam) == EN_KILLFOCUS) EndEdit(hwnd, s, false);
+    if (HIWORD(wParam) == EN_CHANGE) FitEditor(hwnd, s);
+  }
+  return 0;
+}
+
+LRESULT OnNotify(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (hdr && s.tips && hdr->hwndFrom == s.tips &&
+      (hdr->code == TTN_NEEDTEXTA || hdr->code == TTN_NEEDTEXTW))
+    return AnswerTip(hwnd, s, hdr);
+  return 0;
+}
+
+LRESULT OnInsertItem(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  return reinterpret_cast<LRESULT>(
+      InsertItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCT*>(lParam)));
+}
+
+LRESULT OnDeleteItem(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  const auto h = reinterpret_cast<HTREEITEM>(lParam);
+  if (!h || h == TVI_ROOT) {
+    DeleteAll(hwnd, s);
+    return TRUE;
+  }
+  TTreeItem* item = ItemOf(s, h);
+  if (!item) return FALSE;
+  DeleteItem(hwnd, s, item);
+  return TRUE;
+}
+
+LRESULT OnExpand(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(lParam));
+  if (!item) return FALSE;
+  return Expand(hwnd, s, item, static_cast<UINT>(wParam), false) ? TRUE : FALSE;
+}
+
+// TVM_GETITEMRECT: the item's handle comes in the rectangle itself.
+LRESULT OnGetItemRect(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r) return FALSE;
+  HTREEITEM h;
+  std::memcpy(&h, r, sizeof h);
+  TTreeItem* item = ItemOf(s, h);
+  if (!item || !s.items.IsShown(item)) return FALSE;
+  const TLayout l = LayoutOf(hwnd, s);
+  const int y = static_cast<int>((s.items.RowOf(item) - TopRow(s)) * l.rowHeight);
+  if (wParam) {
+    const TItemGeometry g = GeometryOf(hwnd, s, item);
+    *r = RECT{g.labelLeft, y, g.labelRight, y + l.rowHeight};
+  } else {
+    *r = RECT{0, y, l.view.right, y + l.rowHeight};
+  }
+  return TRUE;
+}
+
+LRESULT OnSetIndent(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  s.indent = std::max(kMinIndent, static_cast<int>(wParam));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnSetImageList(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  HIMAGELIST& slot = wParam == TVSIL_STATE ? s.stateImages : s.images;
+  HIMAGELIST old = slot;
+  slot = reinterpret_cast<HIMAGELIST>(lParam);
+  ForgetMeasures(s);
+  ClampTop(hwnd, s);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnGetNextItem(TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  return reinterpret_cast<LRESULT>(
+      GetNextItem(s, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
+}
+
+LRESULT OnSelectItem(HWND hwnd, TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  const auto h = reinterpret_cast<HTREEITEM>(lParam);
+  TTreeItem* item = ItemOf(s, h);
+  if (h && !item) return FALSE;
+  switch (wParam & 0x0F) {
+    case TVGN_CARET:
+      SelectItem(hwnd, s, item, TVC_UNKNOWN);
+      return IsWindow(hwnd) && s.selected == item;
+    case TVGN_DROPHILITE:
+      SetDropHighlight(hwnd, s, item);
+      return TRUE;
+    case TVGN_FIRSTVISIBLE:
+      if (!item) return FALSE;
+      ExpandAncestors(hwnd, s, item);
+      if (!IsWindow(hwnd) || !s.items.Contains(item)) return FALSE;
+      SetTopRow(hwnd, s, s.items.RowOf(item));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+LRESULT OnSetItem(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  const auto* tv = reinterpret_cast<const TVITEM*>(lParam);
+  TTreeItem* item = tv ? ItemOf(s, tv->hItem) : nullptr;
+  if (!item) return FALSE;
+  const bool wasExpanded = item->Expanded();
+  ApplyItem(s, item, *tv);
+  if (item->Expanded() != wasExpanded) {
+    ClampTop(hwnd, s);
+    InvalidateRow(hwnd, s, item, true);
+    InvalidateBars(hwnd, s);
+  } else {
+    InvalidateRow(hwnd, s, item);
+  }
+  return TRUE;
+}
+
+LRESULT OnEditLabel(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(lParam));
+  return item ? reinterpret_cast<LRESULT>(EditLabel(hwnd, s, item)) : 0;
+}
+
+LRESULT OnEndEditLabelNow(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  if (!s.edit) return FALSE;
+  EndEdit(hwnd, s, wParam != 0);
+  return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
+  if (!info) return 0;
+  TTreeItem* item = HitTest(hwnd, s, info->pt, info->flags);
+  info->hItem = HandleOf(item);
+  return reinterpret_cast<LRESULT>(info->hItem);
+}
+
+LRESULT OnCreateDragImage(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  return reinterpret_cast<LRESULT>(
+      CreateDragImage(hwnd, s, ItemOf(s, reinterpret_cast<HTREEITEM>(lParam))));
+}
+
+// TVM_SORTCHILDREN (by label) and TVM_SORTCHILDRENCB (by the caller's
+// comparison).
+LRESULT OnSortChildren(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TTreeItem* parent = nullptr;
+  std::function<bool(const TTreeItem*, const TTreeItem*)> less;
+  if (msg == TVM_SORTCHILDREN) {
+    const auto h = reinterpret_cast<HTREEITEM>(lParam);
+    parent = (!h || h == TVI_ROOT) ? s.items.Root() : ItemOf(s, h);
+    less = [](const TTreeItem* a, const TTreeItem* b) {
+      return CompareLabels(TTreeItems::Text(a), TTreeItems::Text(b)) < 0;
+    };
+  } else {
+    const auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
+    if (!cb || !cb->lpfnCompare) return FALSE;
+    parent = (!cb->hParent || cb->hParent == TVI_ROOT) ? s.items.Root() : ItemOf(s, cb->hParent);
+    less = [cb](const TTreeItem* a, const TTreeItem* b) {
+      return cb->lpfnCompare(a->lParam, b->lParam, cb->lParam) < 0;
+    };
+  }
+  if (!parent) return FALSE;
+  SortChildren(hwnd, s, parent, wParam != 0, less);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnEnsureVisible(HWND hwnd, TTreeState& s, LPARAM lParam) {
+  TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(lParam));
+  if (!item) return FALSE;
+  ExpandAncestors(hwnd, s, item);
+  if (!IsWindow(hwnd) || !s.items.Contains(item)) return FALSE;
+  ScrollIntoView(hwnd, s, item);
+  return TRUE;
+}
+
+LRESULT OnGetISearchString(TTreeState& s, LPARAM lParam) {
+  if (auto* out = reinterpret_cast<LPSTR>(lParam))
+    std::memcpy(out, s.search.c_str(), s.search.size() + 1);
+  return static_cast<LRESULT>(s.search.size());
+}
+
+LRESULT OnSetToolTips(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  HideTip(hwnd, s);
+  HWND old = s.tips;
+  UseTips(hwnd, s, reinterpret_cast<HWND>(wParam));
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, TTreeState& s, WPARAM wParam) {
+  const int old = ItemHeight(s);
+  const int h = static_cast<int>(static_cast<short>(LOWORD(wParam)));
+  s.customHeight = h > 0 ? h : -1;
+  ClampTop(hwnd, s);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
+// A colour as the TVM_GET...COLOR messages give it: -1 for none.
+LRESULT ColorResult(COLORREF c) {
+  return c == CLR_NONE ? static_cast<LRESULT>(-1) : static_cast<LRESULT>(c);
+}
+
+// TVM_SETBKCOLOR, TVM_SETTEXTCOLOR, TVM_SETLINECOLOR: the old colour.
+LRESULT OnSetColor(HWND hwnd, TTreeState& s, UINT msg, LPARAM lParam) {
+  COLORREF& slot = msg == TVM_SETBKCOLOR     ? s.bkColor
+                   : msg == TVM_SETTEXTCOLOR ? s.textColor
+                                             : s.lineColor;
+  const COLORREF old = slot;
+  slot = static_cast<COLORREF>(lParam);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return ColorResult(old);
+}
+
+LRESULT OnGetItemState(TTreeState& s, WPARAM wParam, LPARAM lParam) {
+  TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(wParam));
+  return item ? static_cast<LRESULT>(item->state & static_cast<UINT>(lParam)) : 0;
+}
+
 // --- The window procedure ------------------------------------------------------------------
 
-LRESULT TreeMessage(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The window's own messages; the rest go on to DefWindowProc.
+LRESULT WindowMessage(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) {
-        s.ownTips =
-            CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0,
-                           0, 0, 0, hwnd, nullptr, HInstance(), nullptr);
-        UseTips(hwnd, s, s.ownTips);
-      }
-      return 0;
+      return OnCreate(hwnd, s);
     case WM_DESTROY:
-      KillTimer(hwnd, kEditTimer);
-      EndEdit(hwnd, s, true);
-      DeleteAll(hwnd, s);
-      HideTip(hwnd, s);
-      s.tips = nullptr;
-      if (s.ownTips) DestroyWindow(std::exchange(s.ownTips, nullptr));
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (wParam) {
-        RECT all;
-        GetClientRect(hwnd, &all);
-        Paint(hwnd, reinterpret_cast<HDC>(wParam), all);
-        return 0;
-      }
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc, ps.rcPaint);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      return OnDestroy(hwnd, s);
+    case WM_PAINT:
+      return OnPaint(hwnd, wParam);
     case WM_ERASEBKGND:
       return 1;  // painting covers everything
     case WM_SETFONT:
-      s.font = reinterpret_cast<HFONT>(wParam);
-      ForgetMeasures(s);
-      if (LOWORD(static_cast<UINT_PTR>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return OnSetFont(hwnd, s, wParam, lParam);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s.font);
-    case WM_SETREDRAW: {
-      const LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      if (wParam) {
-        ClampTop(hwnd, s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-      }
-      return r;
-    }
+    case WM_SETREDRAW:
+      return OnSetRedraw(hwnd, s, wParam, lParam);
     case WM_SIZE:
     case WM_STYLECHANGED:
     case WM_ENABLE:
-      ClampTop(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return OnReshape(hwnd, s);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-      s.focused = true;
-      InvalidateRow(hwnd, s, s.selected);
-      NotifyCode(hwnd, NM_SETFOCUS);
-      return 0;
+      return OnSetFocus(hwnd, s);
     case WM_KILLFOCUS:
-      s.focused = false;
-      HideTip(hwnd, s);
-      if (IsWindow(hwnd)) InvalidateRow(hwnd, s, s.selected);
-      NotifyCode(hwnd, NM_KILLFOCUS);
-      return 0;
+      return OnKillFocus(hwnd, s);
     case WM_KEYDOWN:
-      KeyDown(hwnd, s, static_cast<UINT>(wParam));
-      return 0;
-    case WM_CHAR: {
-      const WPARAM swallow = std::exchange(s.swallowChar, 0);
-      if (wParam == swallow) return 0;
-      if (wParam >= 0x20 && wParam != 0x7F) TypeAhead(hwnd, s, static_cast<char32_t>(wParam));
-      return 0;
-    }
+      return OnKeyDown(hwnd, s, wParam);
+    case WM_CHAR:
+      return OnChar(hwnd, s, wParam);
     case WM_LBUTTONDOWN:
+      return OnButtonDown(hwnd, s, lParam, false);
     case WM_RBUTTONDOWN:
-      ButtonDown(hwnd, s, PointFromLParam(lParam), msg == WM_RBUTTONDOWN);
-      return 0;
+      return OnButtonDown(hwnd, s, lParam, true);
     case WM_MOUSEMOVE:
-      MouseMove(hwnd, s, PointFromLParam(lParam));
-      return 0;
+      return OnMouseMove(hwnd, s, lParam);
     case WM_LBUTTONUP:
+      return OnButtonUp(hwnd, s, lParam, false);
     case WM_RBUTTONUP:
-      ButtonUp(hwnd, s, PointFromLParam(lParam), msg == WM_RBUTTONUP);
-      return 0;
+      return OnButtonUp(hwnd, s, lParam, true);
     case WM_LBUTTONDBLCLK:
-      DoubleClick(hwnd, s, PointFromLParam(lParam));
-      return 0;
+      return OnDoubleClick(hwnd, s, lParam);
     case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != hwnd) {
-        s.tracking = s.rightTracking = false;
-        StopBar(hwnd, s);
-        s.downItem = nullptr;
-      }
-      return 0;
-    case WM_MOUSEWHEEL: {
-      const int lines = -GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / 120;
-      SetTopRow(hwnd, s, TopRow(s) + lines);
-      return 0;
-    }
+      return OnCaptureChanged(hwnd, s, lParam);
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(hwnd, s, wParam);
     case WM_TIMER:
-      if (wParam == kTipTimer) {
-        POINT pt;
-        GetCursorPos(&pt);
-        const HWND under = WindowFromPoint(pt);
-        if (!s.tipItem)
-          KillTimer(hwnd, kTipTimer);
-        else if (under != hwnd && under != s.tips)
-          HideTip(hwnd, s);
-        return 0;
-      }
-      if (wParam == kScrollTimer) {
-        if (s.barRepeat >= 0)
-          BarRepeat(hwnd, s);
-        else
-          KillTimer(hwnd, kScrollTimer);
-        return 0;
-      }
-      if (wParam == kEditTimer) {
-        KillTimer(hwnd, kEditTimer);
-        if (s.selected && GetFocus() == hwnd) EditLabel(hwnd, s, s.selected);
-        return 0;
-      }
-      break;
+      return OnTimer(hwnd, s, wParam, lParam);
     case WM_VSCROLL:
-      if (s.edit) EndEdit(hwnd, s, false);
-      ScrollVert(hwnd, s, LOWORD(wParam), HIWORD(wParam));
-      return 0;
+      return OnScroll(hwnd, s, wParam, true);
     case WM_HSCROLL:
-      if (s.edit) EndEdit(hwnd, s, false);
-      ScrollHorz(hwnd, s, LOWORD(wParam), HIWORD(wParam));
-      return 0;
+      return OnScroll(hwnd, s, wParam, false);
     case WM_COMMAND:
-      if (s.edit && reinterpret_cast<HWND>(lParam) == s.edit) {
-        if (HIWORD(wParam) == EN_KILLFOCUS) EndEdit(hwnd, s, false);
-        if (HIWORD(wParam) == EN_CHANGE) FitEditor(hwnd, s);
-      }
-      return 0;
-    case WM_NOTIFY: {
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (hdr && s.tips && hdr->hwndFrom == s.tips &&
-          (hdr->code == TTN_NEEDTEXTA || hdr->code == TTN_NEEDTEXTW))
-        return AnswerTip(hwnd, s, hdr);
-      return 0;
-    }
+      return OnCommand(hwnd, s, wParam, lParam);
+    case WM_NOTIFY:
+      return OnNotify(hwnd, s, lParam);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
 
+// The TVM_ messages, then the window's own.
+LRESULT TreeMessage(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case TVM_INSERTITEM:
-      return reinterpret_cast<LRESULT>(
-          InsertItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCT*>(lParam)));
+      return OnInsertItem(hwnd, s, lParam);
     case TVM_SETDELETENOTIFY:
       return std::exchange(s.notifyDeletions, wParam != 0) ? TRUE : FALSE;
-    case TVM_DELETEITEM: {
-      const auto h = reinterpret_cast<HTREEITEM>(lParam);
-      if (!h || h == TVI_ROOT) {
-        DeleteAll(hwnd, s);
-        return TRUE;
-      }
-      TTreeItem* item = ItemOf(s, h);
-      if (!item) return FALSE;
-      DeleteItem(hwnd, s, item);
-      return TRUE;
-    }
-    case TVM_EXPAND: {
-      TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(lParam));
-      if (!item) return FALSE;
-      return Expand(hwnd, s, item, static_cast<UINT>(wParam), false) ? TRUE : FALSE;
-    }
-    case TVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return FALSE;
-      HTREEITEM h;
-      std::memcpy(&h, r, sizeof h);
-      TTreeItem* item = ItemOf(s, h);
-      if (!item || !s.items.IsShown(item)) return FALSE;
-      const TLayout l = LayoutOf(hwnd, s);
-      const int y = static_cast<int>((s.items.RowOf(item) - TopRow(s)) * l.rowHeight);
-      if (wParam) {
-        const TItemGeometry g = GeometryOf(hwnd, s, item);
-        *r = RECT{g.labelLeft, y, g.labelRight, y + l.rowHeight};
-      } else {
-        *r = RECT{0, y, l.view.right, y + l.rowHeight};
-      }
-      return TRUE;
-    }
+    case TVM_DELETEITEM:
+      return OnDeleteItem(hwnd, s, lParam);
+    case TVM_EXPAND:
+      return OnExpand(hwnd, s, wParam, lParam);
+    case TVM_GETITEMRECT:
+      return OnGetItemRect(hwnd, s, wParam, lParam);
     case TVM_GETCOUNT:
       return static_cast<LRESULT>(s.items.Count());
     case TVM_GETINDENT:
       return s.indent;
     case TVM_SETINDENT:
-      s.indent = std::max(kMinIndent, static_cast<int>(wParam));
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
+      return OnSetIndent(hwnd, s, wParam);
     case TVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? s.stateImages : s.images);
-    case TVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == TVSIL_STATE ? s.stateImages : s.images;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      ForgetMeasures(s);
-      ClampTop(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case TVM_SETIMAGELIST:
+      return OnSetImageList(hwnd, s, wParam, lParam);
     case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(
-          GetNextItem(s, static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam)));
-    case TVM_SELECTITEM: {
-      const auto h = reinterpret_cast<HTREEITEM>(lParam);
-      TTreeItem* item = ItemOf(s, h);
-      if (h && !item) return FALSE;
-      switch (wParam & 0x0F) {
-        case TVGN_CARET:
-          SelectItem(hwnd, s, item, TVC_UNKNOWN);
-          return IsWindow(hwnd) && s.selected == item;
-        case TVGN_DROPHILITE:
-          SetDropHighlight(hwnd, s, item);
-          return TRUE;
-        case TVGN_FIRSTVISIBLE:
-          if (!item) return FALSE;
-          ExpandAncestors(hwnd, s, item);
-          if (!IsWindow(hwnd) || !s.items.Contains(item)) return FALSE;
-          SetTopRow(hwnd, s, s.items.RowOf(item));
-          return TRUE;
-      }
-      return FALSE;
-    }
+      return OnGetNextItem(s, wParam, lParam);
+    case TVM_SELECTITEM:
+      return OnSelectItem(hwnd, s, wParam, lParam);
     case TVM_GETITEM:
       return GetItem(s, reinterpret_cast<TVITEM*>(lParam));
-    case TVM_SETITEM: {
-      const auto* tv = reinterpret_cast<const TVITEM*>(lParam);
-      TTreeItem* item = tv ? ItemOf(s, tv->hItem) : nullptr;
-      if (!item) return FALSE;
-      const bool wasExpanded = item->Expanded();
-      ApplyItem(s, item, *tv);
-      if (item->Expanded() != wasExpanded) {
-        ClampTop(hwnd, s);
-        InvalidateRow(hwnd, s, item, true);
-        InvalidateBars(hwnd, s);
-      } else {
-        InvalidateRow(hwnd, s, item);
-      }
-      return TRUE;
-    }
-    case TVM_EDITLABEL: {
-      TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(lParam));
-      return item ? reinterpret_cast<LRESULT>(EditLabel(hwnd, s, item)) : 0;
-    }
+    case TVM_SETITEM:
+      return OnSetItem(hwnd, s, lParam);
+    case TVM_EDITLABEL:
+      return OnEditLabel(hwnd, s, lParam);
     case TVM_GETEDITCONTROL:
       return reinterpret_cast<LRESULT>(s.edit);
     case TVM_ENDEDITLABELNOW:
-      if (!s.edit) return FALSE;
-      EndEdit(hwnd, s, wParam != 0);
-      return TRUE;
+      return OnEndEditLabelNow(hwnd, s, wParam);
     case TVM_GETVISIBLECOUNT:
       return LayoutOf(hwnd, s).fullRows;
-    case TVM_HITTEST: {
-      auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
-      if (!info) return 0;
-      TTreeItem* item = HitTest(hwnd, s, info->pt, info->flags);
-      info->hItem = HandleOf(item);
-      return reinterpret_cast<LRESULT>(info->hItem);
-    }
+    case TVM_HITTEST:
+      return OnHitTest(hwnd, s, lParam);
     case TVM_CREATEDRAGIMAGE:
-      return reinterpret_cast<LRESULT>(
-          CreateDragImage(hwnd, s, ItemOf(s, reinterpret_cast<HTREEITEM>(lParam))));
+      return OnCreateDragImage(hwnd, s, lParam);
     case TVM_SORTCHILDREN:
-    case TVM_SORTCHILDRENCB: {
-      TTreeItem* parent = nullptr;
-      std::function<bool(const TTreeItem*, const TTreeItem*)> less;
-      if (msg == TVM_SORTCHILDREN) {
-        const auto h = reinterpret_cast<HTREEITEM>(lParam);
-        parent = (!h || h == TVI_ROOT) ? s.items.Root() : ItemOf(s, h);
-        less = [](const TTreeItem* a, const TTreeItem* b) {
-          return CompareLabels(TTreeItems::Text(a), TTreeItems::Text(b)) < 0;
-        };
-      } else {
-        const auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
-        if (!cb || !cb->lpfnCompare) return FALSE;
-        parent =
-            (!cb->hParent || cb->hParent == TVI_ROOT) ? s.items.Root() : ItemOf(s, cb->hParent);
-        less = [cb](const TTreeItem* a, const TTreeItem* b) {
-          return cb->lpfnCompare(a->lParam, b->lParam, cb->lParam) < 0;
-        };
-      }
-      if (!parent) return FALSE;
-      SortChildren(hwnd, s, parent, wParam != 0, less);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
-    case TVM_ENSUREVISIBLE: {
-      TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(lParam));
-      if (!item) return FALSE;
-      ExpandAncestors(hwnd, s, item);
-      if (!IsWindow(hwnd) || !s.items.Contains(item)) return FALSE;
-      ScrollIntoView(hwnd, s, item);
-      return TRUE;
-    }
+    case TVM_SORTCHILDRENCB:
+      return OnSortChildren(hwnd, s, msg, wParam, lParam);
+    case TVM_ENSUREVISIBLE:
+      return OnEnsureVisible(hwnd, s, lParam);
     case TVM_GETISEARCHSTRING:
-      if (auto* out = reinterpret_cast<LPSTR>(lParam))
-        std::memcpy(out, s.search.c_str(), s.search.size() + 1);
-      return static_cast<LRESULT>(s.search.size());
-    case TVM_SETTOOLTIPS: {
-      HideTip(hwnd, s);
-      HWND old = s.tips;
-      UseTips(hwnd, s, reinterpret_cast<HWND>(wParam));
-      return reinterpret_cast<LRESULT>(old);
-    }
+      return OnGetISearchString(s, lParam);
+    case TVM_SETTOOLTIPS:
+      return OnSetToolTips(hwnd, s, wParam);
     case TVM_GETTOOLTIPS:
       return reinterpret_cast<LRESULT>(s.tips);
-    case TVM_SETITEMHEIGHT: {
-      const int old = ItemHeight(s);
-      const int h = static_cast<int>(static_cast<short>(LOWORD(wParam)));
-      s.customHeight = h > 0 ? h : -1;
-      ClampTop(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return old;
-    }
+    case TVM_SETITEMHEIGHT:
+      return OnSetItemHeight(hwnd, s, wParam);
     case TVM_GETITEMHEIGHT:
       return ItemHeight(s);
     case TVM_SETBKCOLOR:
     case TVM_SETTEXTCOLOR:
-    case TVM_SETLINECOLOR: {
-      COLORREF& slot = msg == TVM_SETBKCOLOR     ? s.bkColor
-                       : msg == TVM_SETTEXTCOLOR ? s.textColor
-                                                 : s.lineColor;
-      const COLORREF old = slot;
-      slot = static_cast<COLORREF>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return old == CLR_NONE ? static_cast<LRESULT>(-1) : static_cast<LRESULT>(old);
-    }
+    case TVM_SETLINECOLOR:
+      return OnSetColor(hwnd, s, msg, lParam);
     case TVM_GETBKCOLOR:
-      return s.bkColor == CLR_NONE ? static_cast<LRESULT>(-1) : static_cast<LRESULT>(s.bkColor);
+      return ColorResult(s.bkColor);
     case TVM_GETTEXTCOLOR:
-      return s.textColor == CLR_NONE ? static_cast<LRESULT>(-1) : static_cast<LRESULT>(s.textColor);
+      return ColorResult(s.textColor);
     case TVM_GETLINECOLOR:
       return static_cast<LRESULT>(Resolve(s.lineColor, COLOR_BTNSHADOW));
-    case TVM_GETITEMSTATE: {
-      TTreeItem* item = ItemOf(s, reinterpret_cast<HTREEITEM>(wParam));
-      return item ? static_cast<LRESULT>(item->state & static_cast<UINT>(lParam)) : 0;
-    }
+    case TVM_GETITEMSTATE:
+      return OnGetItemState(s, wParam, lParam);
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return WindowMessage(hwnd, s, msg, wParam, lParam);
 }
 
 LRESULT TreeWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
