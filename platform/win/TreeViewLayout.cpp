@@ -119,25 +119,6 @@ std::int64_t TopRow(TTreeState& s) {
   return s.top ? s.items.RowOf(s.top) : 0;
 }
 
-SCROLLINFO VertInfo(TTreeState& s, const TLayout& l) {
-  SCROLLINFO si;
-  si.fMask = SIF_ALL;
-  const std::int64_t rows = s.items.RowCount();
-  si.nMax = static_cast<int>(std::min<std::int64_t>(rows - 1, INT32_MAX));
-  si.nPage = static_cast<UINT>(std::max(1, l.fullRows));
-  si.nPos = static_cast<int>(std::min<std::int64_t>(TopRow(s), INT32_MAX));
-  return si;
-}
-
-SCROLLINFO HorzInfo(const TTreeState& s, const TLayout& l) {
-  SCROLLINFO si;
-  si.fMask = SIF_ALL;
-  si.nMax = std::max(s.extent + s.scrollX, static_cast<int>(l.view.right)) - 1;
-  si.nPage = static_cast<UINT>(std::max<LONG>(1, l.view.right));
-  si.nPos = s.scrollX;
-  return si;
-}
-
 void InvalidateRow(HWND hwnd, TTreeState& s, TTreeItem* item, bool toBottom) {
   if (!item || !IsRedrawEnabled(hwnd) || !s.items.IsShown(item)) return;
   const TLayout l = LayoutOf(hwnd, s);

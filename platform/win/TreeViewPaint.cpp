@@ -247,8 +247,11 @@ void Paint(HWND hwnd, HDC dc, const RECT& area) {
     if (IsWindow(hwnd)) RestoreDC(dc, save);
   }
   if (!IsWindow(hwnd)) return;
-  if (pc.layout.vbar) DrawScrollBar(dc, pc.layout.vbarRect, true, VertInfo(s, pc.layout));
-  if (pc.layout.hbar) DrawScrollBar(dc, pc.layout.hbarRect, false, HorzInfo(s, pc.layout));
+  // The bars in the standard scroll-bar colours (not the lighter track of
+  // TControlScrollBar::Paint), like the window system's own.
+  UpdateBars(s, pc.layout);
+  if (pc.layout.vbar) DrawScrollBar(dc, s.vbar.Rect(), true, s.vbar.Info());
+  if (pc.layout.hbar) DrawScrollBar(dc, s.hbar.Rect(), false, s.hbar.Info());
   if (pc.layout.vbar && pc.layout.hbar) {
     RECT corner{pc.layout.view.right, pc.layout.view.bottom, cd.nmcd.rc.right, cd.nmcd.rc.bottom};
     FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));

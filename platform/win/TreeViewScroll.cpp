@@ -10,6 +10,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/ScrollBar.h"
+#include "platform/win/ScrollBars.h"
 #include "platform/win/Timer.h"
 #include "platform/win/TreeViewState.h"
 #include "platform/win/Window.h"
@@ -130,60 +131,55 @@ void ScrollHorz(HWND hwnd, TTreeState& s, WORD code, int thumb) {
   }
 }
 
-namespace {
-
-// The part of a drawn bar under `pt` (None when outside), with the bar.
-TScrollBarPart BarPartAt(HWND hwnd, TTreeState& s, POINT pt, bool only, bool onlyVertical,
-                         bool& vertical) {
-  const TLayout l = LayoutOf(hwnd, s);
-  for (const bool v : {true, false}) {
-    if ((v ? !l.vbar : !l.hbar) || (only && v != onlyVertical)) continue;
-    const TScrollBarPart part =
-        ScrollBarHitTest(v ? l.vbarRect : l.hbarRect, v, v ? VertInfo(s, l) : HorzInfo(s, l), pt);
-    if (part != TScrollBarPart::None) {
-      vertical = v;
-      return part;
-    }
-  }
-  return TScrollBarPart::None;
+void UpdateBars(TTreeState& s, const TLayout& l) {
+  const std::int64_t rows = s.items.RowCount();
+  s.vbar.SetRange(0, static_cast<int>(std::min<std::int64_t>(rows - 1, INT32_MAX)),
+                  std::max(1, l.fullRows));
+  s.vbar.SetPos(static_cast<int>(std::min<std::int64_t>(TopRow(s), INT32_MAX)));
+  s.vbar.SetRect(l.vbar ? l.vbarRect : RECT{});
+  s.hbar.SetRange(0, std::max(s.extent + s.scrollX, static_cast<int>(l.view.right)) - 1,
+                  std::max<int>(1, l.view.right));
+  s.hbar.SetPos(s.scrollX);
+  s.hbar.SetRect(l.hbar ? l.hbarRect : RECT{});
 }
 
-void BarStep(HWND hwnd, bool vertical, TScrollBarPart part) {
-  static constexpr WORD codes[] = {0, SB_LINEUP, SB_PAGEUP, 0, SB_PAGEDOWN, SB_LINEDOWN};
-  SendMessage(hwnd, vertical ? WM_VSCROLL : WM_HSCROLL, codes[static_cast<int>(part)], 0);
+namespace {
+
+// Sends the scroll code a press on `bar` stands for to the tree.
+void BarStep(HWND hwnd, const TControlScrollBar& bar, int code) {
+  SendMessage(hwnd, bar.Vertical() ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code), 0);
 }
 
 }  // namespace
 
 void BarRepeat(HWND hwnd, TTreeState& s) {
-  bool vertical = false;
-  const TScrollBarPart part =
-      BarPartAt(hwnd, s, s.barPoint, true, s.barRepeat == SB_VERT, vertical);
-  if (part != TScrollBarPart::None && part != TScrollBarPart::Thumb) BarStep(hwnd, vertical, part);
+  UpdateBars(s, LayoutOf(hwnd, s));
+  const TControlScrollBar& bar = s.barRepeat == SB_VERT ? s.vbar : s.hbar;
+  const int code = bar.Shown() ? bar.HitTest(s.barPoint) : kScrollNone;
+  if (code != kScrollNone && code != kScrollThumb) BarStep(hwnd, bar, code);
   SetTimer(hwnd, kScrollTimer, kScrollRepeat);
 }
 
 bool BarButtonDown(HWND hwnd, TTreeState& s, POINT pt) {
-  const TLayout l = LayoutOf(hwnd, s);
-  for (const bool vertical : {true, false}) {
-    if (vertical ? !l.vbar : !l.hbar) continue;
-    const RECT& area = vertical ? l.vbarRect : l.hbarRect;
-    const SCROLLINFO info = vertical ? VertInfo(s, l) : HorzInfo(s, l);
-    const TScrollBarPart part = ScrollBarHitTest(area, vertical, info, pt);
-    if (part == TScrollBarPart::None) {
+  UpdateBars(s, LayoutOf(hwnd, s));
+  for (TControlScrollBar* bar : {&s.vbar, &s.hbar}) {
+    if (!bar->Shown()) continue;
+    const int code = bar->HitTest(pt);
+    if (code == kScrollNone) {
+      const RECT& area = bar->Rect();
       if (pt.x >= area.left && pt.x < area.right && pt.y >= area.top && pt.y < area.bottom)
         return true;
       continue;
     }
-    if (part == TScrollBarPart::Thumb) {
-      const RECT thumb = ScrollBarThumbRect(area, vertical, info);
-      s.barDrag = vertical ? SB_VERT : SB_HORZ;
-      s.grabOffset = vertical ? pt.y - thumb.top : pt.x - thumb.left;
+    const int which = bar->Vertical() ? SB_VERT : SB_HORZ;
+    if (code == kScrollThumb) {
+      bar->BeginThumbDrag(pt);
+      s.barDrag = which;
       SetCapture(hwnd);
     } else {
-      BarStep(hwnd, vertical, part);
+      BarStep(hwnd, *bar, code);
       if (!IsWindow(hwnd)) return true;
-      s.barRepeat = vertical ? SB_VERT : SB_HORZ;
+      s.barRepeat = which;
       s.barPoint = pt;
       SetCapture(hwnd);
       SetTimer(hwnd, kScrollTimer, kScrollFirstDelay);
@@ -194,15 +190,11 @@ bool BarButtonDown(HWND hwnd, TTreeState& s, POINT pt) {
 }
 
 void BarDrag(HWND hwnd, TTreeState& s, POINT pt) {
-  const TLayout l = LayoutOf(hwnd, s);
-  const bool vertical = s.barDrag == SB_VERT;
-  const SCROLLINFO info = vertical ? VertInfo(s, l) : HorzInfo(s, l);
-  const int pos =
-      ScrollBarThumbPosition(vertical ? l.vbarRect : l.hbarRect, vertical, info, pt, s.grabOffset);
-  if (vertical)
-    ScrollVert(hwnd, s, SB_THUMBTRACK, pos);
+  UpdateBars(s, LayoutOf(hwnd, s));
+  if (s.barDrag == SB_VERT)
+    ScrollVert(hwnd, s, SB_THUMBTRACK, s.vbar.PosFromThumbDrag(pt));
   else
-    ScrollHorz(hwnd, s, SB_THUMBTRACK, pos);
+    ScrollHorz(hwnd, s, SB_THUMBTRACK, s.hbar.PosFromThumbDrag(pt));
 }
 
 void StopBar(HWND hwnd, TTreeState& s) {

@@ -16,6 +16,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/ImageList.h"
 #include "platform/win/ScrollBar.h"
+#include "platform/win/ScrollBars.h"
 #include "platform/win/TreeItems.h"
 #include "platform/win/TreeView.h"
 #include "platform/win/Window.h"
@@ -72,7 +73,10 @@ struct TTreeState {
   int barDrag = -1;    // SB_VERT or SB_HORZ while a thumb is dragged
   int barRepeat = -1;  // SB_VERT or SB_HORZ while an arrow or the track is held
   POINT barPoint;      // where the pointer holds it
-  int grabOffset = 0;
+  // The drawn bars' range, page, position and place, as UpdateBars last
+  // set them from the layout.
+  TControlScrollBar vbar{true};
+  TControlScrollBar hbar{false};
 
   // Type-ahead and keys.
   String search;
@@ -191,9 +195,6 @@ TItemGeometry GeometryOf(HWND hwnd, TTreeState& s, TTreeItem* item, HDC measure 
 TLayout LayoutOf(HWND hwnd, TTreeState& s);
 // The row of the item shown at the top.
 std::int64_t TopRow(TTreeState& s);
-// The bars' range, page and position.
-SCROLLINFO VertInfo(TTreeState& s, const TLayout& l);
-SCROLLINFO HorzInfo(const TTreeState& s, const TLayout& l);
 // While drawing is off (WM_SETREDRAW), nothing is invalidated piecemeal:
 // switching it on repaints everything once.
 void InvalidateRow(HWND hwnd, TTreeState& s, TTreeItem* item, bool toBottom = false);
@@ -213,6 +214,10 @@ void ScrollIntoView(HWND hwnd, TTreeState& s, TTreeItem* item);
 // SB_THUMBPOSITION.
 void ScrollVert(HWND hwnd, TTreeState& s, WORD code, int thumb);
 void ScrollHorz(HWND hwnd, TTreeState& s, WORD code, int thumb);
+// Brings the bars of the state up to date with the layout `l`: rows and
+// the top row for the vertical one, pixels and the offset for the other;
+// a bar the layout does not show gets an empty place.
+void UpdateBars(TTreeState& s, const TLayout& l);
 // While an arrow or the track stays held, the bar steps on, until the
 // thumb has come to the pointer.
 void BarRepeat(HWND hwnd, TTreeState& s);
