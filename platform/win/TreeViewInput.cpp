@@ -140,48 +140,49 @@ void ExpandAll(HWND hwnd, TTreeState& s, TTreeItem* item) {
   }
 }
 
-}  // namespace
-
-void KeyDown(HWND hwnd, TTreeState& s, UINT vk) {
-  NMTVKEYDOWN kd;
-  kd.wVKey = static_cast<WORD>(vk);
-  Notify(hwnd, kd.hdr, TVN_KEYDOWN);
-  if (!IsWindow(hwnd)) return;
-  TTreeItem* sel = s.selected;
-  const TLayout l = LayoutOf(hwnd, s);
-  const int page = std::max(1, l.fullRows - 1);
-  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-  if (ctrl) {
-    // Ctrl with the movement keys scrolls without moving the selection.
-    switch (vk) {
-      case VK_UP:
-        SendMessage(hwnd, WM_VSCROLL, SB_LINEUP, 0);
-        return;
-      case VK_DOWN:
-        SendMessage(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
-        return;
-      case VK_PRIOR:
-        SendMessage(hwnd, WM_VSCROLL, SB_PAGEUP, 0);
-        return;
-      case VK_NEXT:
-        SendMessage(hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
-        return;
-      case VK_HOME:
-        SendMessage(hwnd, WM_VSCROLL, SB_TOP, 0);
-        return;
-      case VK_END:
-        SendMessage(hwnd, WM_VSCROLL, SB_BOTTOM, 0);
-        return;
-      case VK_LEFT:
-        SendMessage(hwnd, WM_HSCROLL, SB_LINELEFT, 0);
-        return;
-      case VK_RIGHT:
-        SendMessage(hwnd, WM_HSCROLL, SB_LINERIGHT, 0);
-        return;
-      default:
-        break;
-    }
+// Ctrl with the movement keys scrolls without moving the selection;
+// false for the other keys.
+bool ScrollByKey(HWND hwnd, UINT vk) {
+  UINT msg = WM_VSCROLL;
+  WPARAM code = 0;
+  switch (vk) {
+    case VK_UP:
+      code = SB_LINEUP;
+      break;
+    case VK_DOWN:
+      code = SB_LINEDOWN;
+      break;
+    case VK_PRIOR:
+      code = SB_PAGEUP;
+      break;
+    case VK_NEXT:
+      code = SB_PAGEDOWN;
+      break;
+    case VK_HOME:
+      code = SB_TOP;
+      break;
+    case VK_END:
+      code = SB_BOTTOM;
+      break;
+    case VK_LEFT:
+      msg = WM_HSCROLL;
+      code = SB_LINELEFT;
+      break;
+    case VK_RIGHT:
+      msg = WM_HSCROLL;
+      code = SB_LINERIGHT;
+      break;
+    default:
+      return false;
   }
+  SendMessage(hwnd, msg, code, 0);
+  return true;
+}
+
+// The keys without Ctrl: moving the selection (`page` rows for Page Up and
+// Page Down), expanding and collapsing, editing.
+void MoveByKey(HWND hwnd, TTreeState& s, UINT vk, int page) {
+  TTreeItem* sel = s.selected;
   const std::int64_t row = sel && s.items.IsShown(sel) ? s.items.RowOf(sel) : -1;
   switch (vk) {
     case VK_UP:
@@ -241,6 +242,18 @@ void KeyDown(HWND hwnd, TTreeState& s, UINT vk) {
     default:
       break;
   }
+}
+
+}  // namespace
+
+void KeyDown(HWND hwnd, TTreeState& s, UINT vk) {
+  NMTVKEYDOWN kd;
+  kd.wVKey = static_cast<WORD>(vk);
+  Notify(hwnd, kd.hdr, TVN_KEYDOWN);
+  if (!IsWindow(hwnd)) return;
+  const TLayout l = LayoutOf(hwnd, s);
+  if (GetKeyState(VK_CONTROL) < 0 && ScrollByKey(hwnd, vk)) return;
+  MoveByKey(hwnd, s, vk, std::max(1, l.fullRows - 1));
 }
 
 void TypeAhead(HWND hwnd, TTreeState& s, char32_t ch) {

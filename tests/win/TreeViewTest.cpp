@@ -742,6 +742,15 @@ TEST_F(TreeViewTest, PageKeysMoveByAPageAndCtrlScrollsWithoutSelecting) {
   SendMessage(t, WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(TreeView_GetNextVisible(t, top), TreeView_GetFirstVisible(t));
   EXPECT_EQ(TreeView_GetSelection(t), items[page]);
+  SendMessage(t, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[30 - (page + 1)]);
+  SendMessage(t, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[0]);
+  SendMessage(t, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[page + 1]) << "a page of whole rows";
+  SendMessage(t, WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[0]);
+  EXPECT_EQ(TreeView_GetSelection(t), items[page]);
   InjectKeyUp(VK_CONTROL);
   Pump();
   // Backspace goes to the parent; F2 edits.
