@@ -1048,6 +1048,10 @@ bool ValidColumn(const TState& s, int index) {
   return index >= 0 && index < static_cast<int>(s.columns.size());
 }
 
+LRESULT OnInsertColumn(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  return lParam ? InsertColumn(hwnd, s, index, *reinterpret_cast<const LVCOLUMNA*>(lParam)) : -1;
+}
+
 LRESULT OnSetColumn(HWND hwnd, TState& s, int index, LPARAM lParam) {
   const auto* in = reinterpret_cast<const LVCOLUMNA*>(lParam);
   if (!in || !ValidColumn(s, index)) return FALSE;
@@ -1245,8 +1249,7 @@ LRESULT ListMessage(HWND hwnd, TState& s, UINT msg, WPARAM wParam, LPARAM lParam
   const int index = static_cast<int>(wParam);
   switch (msg) {
     case LVM_INSERTCOLUMNA:
-      return lParam ? InsertColumn(hwnd, s, index, *reinterpret_cast<const LVCOLUMNA*>(lParam))
-                    : -1;
+      return OnInsertColumn(hwnd, s, index, lParam);
     case LVM_SETCOLUMNA:
       return OnSetColumn(hwnd, s, index, lParam);
     case LVM_GETCOLUMNA:
