@@ -674,162 +674,210 @@ void TSdlDisplay::FollowCursor() {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
+namespace {
+
+// The model's button for an SDL one; false for buttons it has none for.
+bool InputButtonOf(Uint8 button, TInputButton& out) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      out = TInputButton::Left;
+      return true;
+    case SDL_BUTTON_RIGHT:
+      out = TInputButton::Right;
+      return true;
+    case SDL_BUTTON_MIDDLE:
+      out = TInputButton::Middle;
+      return true;
+  }
+  return false;
+}
+
+void HandleWheel(const SDL_Event& e) {
+  if (e.wheel.y == 0) return;
+  POINT pt;
+  GetCursorPos(&pt);
+  const int turns = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+  InjectWheel(turns * kWheelDelta, pt);
+}
+
+void HandleKey(const SDL_Event& e) {
+  const UINT vk = VirtualKeyOfSdl(e.key.keysym.sym, e.key.keysym.scancode);
+  if (!vk) return;
+  if (e.type == SDL_KEYDOWN)
+    InjectKeyDown(vk);
+  else
+    InjectKeyUp(vk);
+}
+
+void HandleText(const SDL_Event& e) {
+  // Ctrl and Alt chords are keys, translated from the key press.
+  const SDL_Keymod mod = SDL_GetModState();
+  if (((mod & KMOD_CTRL) && !(mod & (KMOD_RALT | KMOD_MODE))) || (mod & KMOD_LALT)) return;
+  const std::string_view text(e.text.text);
+  for (size_t pos = 0; pos < text.size();) InjectChar(NextCodePoint(text, pos));
+}
+
+// The desktop's close button, or its menu's Close.
+void AskToClose(HWND h) {
+  PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+}  // namespace
+
 void TSdlDisplay::Handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_MOUSEMOTION: {
-      const HWND h = WindowOfId(e.motion.windowID);
-      if (!h) return;
-      InjectMouseMove(ScreenPoint(h, e.motion.x, e.motion.y));
-      return;
-    }
+    case SDL_MOUSEMOTION:
+      return HandleMotion(e);
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const HWND h = WindowOfId(e.button.windowID);
-      if (!h) return;
-      TInputButton b;
-      switch (e.button.button) {
-        case SDL_BUTTON_LEFT:
-          b = TInputButton::Left;
-          break;
-        case SDL_BUTTON_RIGHT:
-          b = TInputButton::Right;
-          break;
-        case SDL_BUTTON_MIDDLE:
-          b = TInputButton::Middle;
-          break;
-        default:
-          return;
-      }
-      if (e.type == SDL_MOUSEBUTTONDOWN && BringModalForward(h)) return;
-      const POINT pt = ScreenPoint(h, e.button.x, e.button.y);
-      InjectMouseMove(pt);
-      if (e.type == SDL_MOUSEBUTTONDOWN)
-        InjectButtonDown(b, pt);
-      else
-        InjectButtonUp(b, pt);
-      return;
-    }
-    case SDL_MOUSEWHEEL: {
-      if (e.wheel.y == 0) return;
-      POINT pt;
-      GetCursorPos(&pt);
-      const int turns = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-      InjectWheel(turns * kWheelDelta, pt);
-      return;
-    }
+    case SDL_MOUSEBUTTONUP:
+      return HandleButton(e);
+    case SDL_MOUSEWHEEL:
+      return HandleWheel(e);
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const UINT vk = VirtualKeyOfSdl(e.key.keysym.sym, e.key.keysym.scancode);
-      if (!vk) return;
-      if (e.type == SDL_KEYDOWN)
-        InjectKeyDown(vk);
-      else
-        InjectKeyUp(vk);
-      return;
-    }
-    case SDL_TEXTINPUT: {
-      // Ctrl and Alt chords are keys, translated from the key press.
-      const SDL_Keymod mod = SDL_GetModState();
-      if (((mod & KMOD_CTRL) && !(mod & (KMOD_RALT | KMOD_MODE))) || (mod & KMOD_LALT)) return;
-      const std::string_view text(e.text.text);
-      for (size_t pos = 0; pos < text.size();) InjectChar(NextCodePoint(text, pos));
-      return;
-    }
+    case SDL_KEYUP:
+      return HandleKey(e);
+    case SDL_TEXTINPUT:
+      return HandleText(e);
     case SDL_DISPLAYEVENT:
-      FollowScreen();
-      return;
+      return FollowScreen();
     case SDL_WINDOWEVENT:
-      // A screen's mode or work area may have changed under the window.
-      if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
-          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        FollowScreen();
-      break;
+      return HandleWindowEvent(e);
     case SDL_QUIT:
-      // The program is asked to end: its top-level windows are closed as if
-      // by their close buttons, so a main window saves what it must, hidden
-      // or minimised main windows too. A modal dialog is closed first (its
-      // cancel answer), and the windows disabled under it after: their close
-      // waits in the queue behind the dialog's, so it comes once the
-      // dialog's loop has ended and they are enabled.
-      for (HWND hwnd : TopLevelWindows())
-        if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && ClosedOnQuit(hwnd))
-          PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      for (const auto& [hwnd, shown] : shown_)
-        if (!GetWindow(hwnd, GW_OWNER) && !IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
-          PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return;
+      return HandleQuit();
     default:
       return;
   }
+}
+
+void TSdlDisplay::HandleMotion(const SDL_Event& e) {
+  const HWND h = WindowOfId(e.motion.windowID);
+  if (!h) return;
+  InjectMouseMove(ScreenPoint(h, e.motion.x, e.motion.y));
+}
+
+void TSdlDisplay::HandleButton(const SDL_Event& e) {
+  const HWND h = WindowOfId(e.button.windowID);
+  if (!h) return;
+  TInputButton b;
+  if (!InputButtonOf(e.button.button, b)) return;
+  if (e.type == SDL_MOUSEBUTTONDOWN && BringModalForward(h)) return;
+  const POINT pt = ScreenPoint(h, e.button.x, e.button.y);
+  InjectMouseMove(pt);
+  if (e.type == SDL_MOUSEBUTTONDOWN)
+    InjectButtonDown(b, pt);
+  else
+    InjectButtonUp(b, pt);
+}
+
+// The program is asked to end: its top-level windows are closed as if by
+// their close buttons, so a main window saves what it must, hidden or
+// minimised main windows too. A modal dialog is closed first (its cancel
+// answer), and the windows disabled under it after: their close waits in
+// the queue behind the dialog's, so it comes once the dialog's loop has
+// ended and they are enabled.
+void TSdlDisplay::HandleQuit() {
+  for (HWND hwnd : TopLevelWindows())
+    if (!GetWindow(hwnd, GW_OWNER) && IsWindowEnabled(hwnd) && ClosedOnQuit(hwnd))
+      PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  for (const auto& [hwnd, shown] : shown_)
+    if (!GetWindow(hwnd, GW_OWNER) && !IsWindowEnabled(hwnd) && IsWindowVisible(hwnd))
+      PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void TSdlDisplay::HandleWindowEvent(const SDL_Event& e) {
+  const auto event = e.window.event;
+  // A screen's mode or work area may have changed under the window.
+  if (event == SDL_WINDOWEVENT_DISPLAY_CHANGED || event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    FollowScreen();
   const HWND h = WindowOfId(e.window.windowID);
   if (!h) return;
   TShown& s = shown_[h];
-  switch (e.window.event) {
+  switch (event) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      if (IsIconic(h)) return;
-      int x = 0, y = 0, w = 0, hh = 0;
-      SDL_GetWindowPosition(s.window, &x, &y);
-      SDL_GetWindowSize(s.window, &w, &hh);
-      const RECT want{x / scale_, y / scale_, x / scale_ + w / scale_, y / scale_ + hh / scale_};
-      if (SameRect(want, s.rect)) return;
-      // The model places the window rectangle; the desktop's is the shown one.
-      RECT wr;
-      GetWindowRect(h, &wr);
-      const RECT cur = s.rect;
-      const int left = want.left - (cur.left - wr.left), top = want.top - (cur.top - wr.top);
-      const int width = (want.right - want.left) + (wr.right - wr.left) - (cur.right - cur.left);
-      const int height = (want.bottom - want.top) + (wr.bottom - wr.top) - (cur.bottom - cur.top);
-      // What the desktop has now; Update puts the window back if the
-      // program refused it (a minimum size).
-      s.rect = want;
-      SetWindowPos(h, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-      return;
-    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return FollowDesktopRect(h, s);
     case SDL_WINDOWEVENT_MINIMIZED:
-      s.iconic = true;
-      if (!IsIconic(h)) PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-      return;
+      return FollowMinimized(h, s);
     case SDL_WINDOWEVENT_MAXIMIZED:
-      s.zoomed = true;
-      if (!IsZoomed(h)) PostMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-      return;
+      return FollowMaximized(h, s);
     case SDL_WINDOWEVENT_RESTORED:
-      s.iconic = false;
-      s.zoomed = false;
-      if (IsIconic(h) || IsZoomed(h)) PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
-      return;
+      return FollowRestored(h, s);
     case SDL_WINDOWEVENT_CLOSE:
-      PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return;
+      return AskToClose(h);
     case SDL_WINDOWEVENT_EXPOSED:
-      s.damage = TRect{0, 0, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top};
-      return;
+      return Expose(s);
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      deactivationDue_ = false;
-      InjectAppActivation(true);
-      // The desktop gave the focus to a window a modal dialog keeps
-      // disabled (a click on it, a task bar entry): the dialog comes
-      // forward, as it would over its owner.
-      if (BringModalForward(h)) {
-        active_ = GetActiveWindow();
-        return;
-      }
-      if (GetActiveWindow() != h) {
-        // Borderless windows (menus, tooltips) do not take activation from
-        // the window they belong to.
-        if (s.decorated) SetActiveWindow(h);
-      }
-      active_ = GetActiveWindow();
-      return;
+      return FocusGained(h, s);
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      // Focus may be passing to another of our windows: decided in Update.
-      deactivationDue_ = true;
-      return;
+      return FocusLost();
     default:
       return;
   }
+}
+
+// The desktop moved or sized the window: the model follows.
+void TSdlDisplay::FollowDesktopRect(HWND h, TShown& s) {
+  if (IsIconic(h)) return;
+  int x = 0, y = 0, w = 0, hh = 0;
+  SDL_GetWindowPosition(s.window, &x, &y);
+  SDL_GetWindowSize(s.window, &w, &hh);
+  const RECT want{x / scale_, y / scale_, x / scale_ + w / scale_, y / scale_ + hh / scale_};
+  if (SameRect(want, s.rect)) return;
+  // The model places the window rectangle; the desktop's is the shown one.
+  RECT wr;
+  GetWindowRect(h, &wr);
+  const RECT cur = s.rect;
+  const int left = want.left - (cur.left - wr.left), top = want.top - (cur.top - wr.top);
+  const int width = (want.right - want.left) + (wr.right - wr.left) - (cur.right - cur.left);
+  const int height = (want.bottom - want.top) + (wr.bottom - wr.top) - (cur.bottom - cur.top);
+  // What the desktop has now; Update puts the window back if the
+  // program refused it (a minimum size).
+  s.rect = want;
+  SetWindowPos(h, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TSdlDisplay::FollowMinimized(HWND h, TShown& s) {
+  s.iconic = true;
+  if (!IsIconic(h)) PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void TSdlDisplay::FollowMaximized(HWND h, TShown& s) {
+  s.zoomed = true;
+  if (!IsZoomed(h)) PostMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+void TSdlDisplay::FollowRestored(HWND h, TShown& s) {
+  s.iconic = false;
+  s.zoomed = false;
+  if (IsIconic(h) || IsZoomed(h)) PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+}
+
+void TSdlDisplay::Expose(TShown& s) {
+  s.damage = TRect{0, 0, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top};
+}
+
+void TSdlDisplay::FocusGained(HWND h, const TShown& s) {
+  deactivationDue_ = false;
+  InjectAppActivation(true);
+  // The desktop gave the focus to a window a modal dialog keeps disabled
+  // (a click on it, a task bar entry): the dialog comes forward, as it
+  // would over its owner.
+  if (BringModalForward(h)) {
+    active_ = GetActiveWindow();
+    return;
+  }
+  if (GetActiveWindow() != h) {
+    // Borderless windows (menus, tooltips) do not take activation from the
+    // window they belong to.
+    if (s.decorated) SetActiveWindow(h);
+  }
+  active_ = GetActiveWindow();
+}
+
+// Focus may be passing to another of our windows: decided in Update.
+void TSdlDisplay::FocusLost() {
+  deactivationDue_ = true;
 }
 
 TSurface TSdlDisplay::Screenshot(HWND topLevel) const {

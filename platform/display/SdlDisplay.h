@@ -132,6 +132,19 @@ class TSdlDisplay : public TDisplay {
   bool HandlePending();
   // Translates one SDL event into the model's input or window changes.
   void Handle(const SDL_Event& e);
+  // Its parts for the events that concern one of the desktop's windows.
+  void HandleMotion(const SDL_Event& e);
+  void HandleButton(const SDL_Event& e);
+  void HandleWindowEvent(const SDL_Event& e);
+  void HandleQuit();
+  // What the desktop did to a window, taken into the model.
+  void FollowDesktopRect(HWND h, TShown& s);
+  static void FollowMinimized(HWND h, TShown& s);
+  static void FollowMaximized(HWND h, TShown& s);
+  static void FollowRestored(HWND h, TShown& s);
+  static void Expose(TShown& s);
+  void FocusGained(HWND h, const TShown& s);
+  void FocusLost();
   HWND WindowOfId(unsigned id) const;
   // One of the desktop's windows shown (nullptr when none), for reaching
   // SDL's connection to the desktop.

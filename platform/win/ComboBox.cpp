@@ -422,6 +422,298 @@ void Mouse(HWND hwnd, TComboState& s, UINT msg, POINT p) {
   }
 }
 
+LRESULT OnDestroy(HWND hwnd, TComboState& s, WPARAM wParam, LPARAM lParam) {
+  if (s.list) {
+    DestroyWindow(s.list);
+    s.list = nullptr;
+  }
+  if (s.mouseHook) {
+    UnhookWindowsHookEx(s.mouseHook);
+    s.mouseHook = nullptr;
+  }
+  return DefWindowProc(hwnd, WM_DESTROY, wParam, lParam);
+}
+
+LRESULT OnEnable(HWND hwnd, TComboState& s, WPARAM wParam) {
+  if (!wParam) CloseUp(hwnd, s, false);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+// Enter and Escape belong to the list while it is down.
+LRESULT OnGetDlgCode(const TComboState& s) {
+  return DLGC_WANTARROWS | DLGC_WANTCHARS | (s.list ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT OnSetFocus(HWND hwnd, TComboState& s) {
+  s.focused = true;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  Notify(hwnd, CBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, TComboState& s) {
+  s.focused = false;
+  CloseUp(hwnd, s, false);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  if (IsWindow(hwnd)) Notify(hwnd, CBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnMouse(HWND hwnd, TComboState& s, UINT msg, LPARAM lParam) {
+  Mouse(hwnd, s, msg, PointFromLParam(lParam));
+  return 0;
+}
+
+// The wheel scrolls the list while it is down, else steps the selection.
+LRESULT OnMouseWheel(HWND hwnd, TComboState& s, WPARAM wParam) {
+  const int steps = -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+  if (steps == 0 || Count(s) == 0) return 0;
+  if (s.list) {
+    s.top = std::max(0, std::min(s.top + steps, Count(s) - VisibleRows(s)));
+    InvalidateRect(s.list, nullptr, FALSE);
+  } else {
+    Select(hwnd, s, std::max(0, s.sel + steps), true);
+  }
+  return 0;
+}
+
+// WM_KEYDOWN, WM_SYSKEYDOWN: of the system keys only Alt+Up and Alt+Down
+// stay with the box; the others go on to DefWindowProc too.
+LRESULT OnKeyDown(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  KeyDown(hwnd, s, static_cast<UINT>(wParam));
+  if (msg == WM_SYSKEYDOWN && wParam != VK_DOWN && wParam != VK_UP)
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND hwnd, TComboState& s, WPARAM wParam) {
+  Char(hwnd, s, wParam);
+  return 0;
+}
+
+LRESULT OnGetTextLength(const TComboState& s) {
+  return s.sel >= 0 ? static_cast<LRESULT>(s.items[static_cast<size_t>(s.sel)].text.size()) : 0;
+}
+
+LRESULT OnGetText(const TComboState& s, WPARAM wParam, LPARAM lParam) {
+  char* buf = reinterpret_cast<char*>(lParam);
+  if (!buf || wParam == 0) return 0;
+  const String t = s.sel >= 0 ? s.items[static_cast<size_t>(s.sel)].text : String();
+  const size_t n = std::min<size_t>(t.size(), wParam - 1);
+  std::memcpy(buf, t.data(), n);
+  buf[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+// A drop-down list shows only its items: the text selects one.
+LRESULT OnSetText(HWND hwnd, TComboState& s, LPARAM lParam) {
+  const char* text = reinterpret_cast<const char*>(lParam);
+  const int i = text && Count(s) ? Find(s, -1, text, true) : -1;
+  if (i < 0) return CB_ERR;
+  Select(hwnd, s, i, false);
+  return TRUE;
+}
+
+// CB_ADDSTRING (at the end, or in order with CBS_SORT) and
+// CB_INSERTSTRING (before index wParam; -1: at the end).
+LRESULT OnAddString(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return CB_ERR;
+  TComboItem item{reinterpret_cast<const char*>(lParam), 0};
+  int at =
+      msg == CB_ADDSTRING || static_cast<int>(wParam) < 0 ? Count(s) : static_cast<int>(wParam);
+  if (at > Count(s)) return CB_ERR;
+  if (msg == CB_ADDSTRING && (GetWindowLongPtr(hwnd, GWL_STYLE) & CBS_SORT)) {
+    at = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), item,
+                                           [](const TComboItem& a, const TComboItem& b) {
+                                             return CompareText(a.text, b.text) < 0;
+                                           }) -
+                          s.items.begin());
+  }
+  s.items.insert(s.items.begin() + at, item);
+  if (s.sel >= at) ++s.sel;
+  if (s.list) InvalidateRect(s.list, nullptr, FALSE);
+  return at;
+}
+
+LRESULT OnDeleteString(HWND hwnd, TComboState& s, WPARAM wParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) return CB_ERR;
+  s.items.erase(s.items.begin() + i);
+  if (s.sel == i)
+    s.sel = -1;
+  else if (s.sel > i)
+    --s.sel;
+  if (s.hot >= Count(s)) s.hot = Count(s) - 1;
+  Redraw(hwnd, s);
+  return Count(s);
+}
+
+LRESULT OnResetContent(HWND hwnd, TComboState& s) {
+  CloseUp(hwnd, s, false);
+  s.items.clear();
+  s.sel = -1;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return CB_OKAY;
+}
+
+LRESULT OnSetCurSel(HWND hwnd, TComboState& s, WPARAM wParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) {
+    // -1 (or any other number outside the list) clears the selection.
+    s.sel = -1;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return CB_ERR;
+  }
+  s.sel = i;
+  if (s.list) {
+    s.hot = i;
+    ScrollToHot(s);
+  }
+  Redraw(hwnd, s);
+  return i;
+}
+
+// CB_GETLBTEXTLEN, CB_GETLBTEXT: an item's text length (and text).
+LRESULT OnGetItemText(const TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) return CB_ERR;
+  const String& t = s.items[static_cast<size_t>(i)].text;
+  if (msg == CB_GETLBTEXT && lParam)
+    std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
+  return static_cast<LRESULT>(t.size());
+}
+
+// CB_GETITEMDATA, CB_SETITEMDATA.
+LRESULT OnItemData(TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) return CB_ERR;
+  if (msg == CB_SETITEMDATA) {
+    s.items[static_cast<size_t>(i)].data = lParam;
+    return TRUE;
+  }
+  return s.items[static_cast<size_t>(i)].data;
+}
+
+// CB_FINDSTRING (by prefix), CB_FINDSTRINGEXACT, CB_SELECTSTRING (by
+// prefix, and selects what it finds).
+LRESULT OnFindString(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam || Count(s) == 0) return CB_ERR;
+  const int found = Find(s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam),
+                         msg == CB_FINDSTRINGEXACT);
+  if (msg == CB_SELECTSTRING && found >= 0) Select(hwnd, s, found, false);
+  return found;
+}
+
+LRESULT OnShowDropDown(HWND hwnd, TComboState& s, WPARAM wParam) {
+  if (wParam)
+    DropDown(hwnd, s);
+  else
+    CloseUp(hwnd, s, false);
+  return TRUE;
+}
+
+LRESULT OnGetDroppedControlRect(HWND hwnd, TComboState& s, LPARAM lParam) {
+  if (!lParam) return CB_ERR;
+  RECT box;
+  GetWindowRect(hwnd, &box);
+  const RECT list = DroppedRect(hwnd, s);
+  UnionRect(reinterpret_cast<RECT*>(lParam), &box, &list);
+  return TRUE;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, TComboState& s, LPARAM lParam) {
+  if (static_cast<int>(lParam) <= 0 || lParam > 255) return CB_ERR;
+  s.itemHeight = static_cast<int>(lParam);
+  Redraw(hwnd, s);
+  return 0;
+}
+
+LRESULT OnSetMinVisible(TComboState& s, WPARAM wParam) {
+  if (static_cast<int>(wParam) <= 0) return FALSE;
+  s.minVisible = static_cast<int>(wParam);
+  return TRUE;
+}
+
+// The box window's own messages; the rest go on to DefWindowProc.
+LRESULT WindowMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_DESTROY:
+      return OnDestroy(hwnd, s, wParam, lParam);
+    case WM_ENABLE:
+      return OnEnable(hwnd, s, wParam);
+    case WM_GETDLGCODE:
+      return OnGetDlgCode(s);
+    case WM_SETFOCUS:
+      return OnSetFocus(hwnd, s);
+    case WM_KILLFOCUS:
+      return OnKillFocus(hwnd, s);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      return OnMouse(hwnd, s, msg, lParam);
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(hwnd, s, wParam);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      return OnKeyDown(hwnd, s, msg, wParam, lParam);
+    case WM_CHAR:
+      return OnChar(hwnd, s, wParam);
+    case WM_GETTEXTLENGTH:
+      return OnGetTextLength(s);
+    case WM_GETTEXT:
+      return OnGetText(s, wParam, lParam);
+    case WM_SETTEXT:
+      return OnSetText(hwnd, s, lParam);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The CB_ messages, then the window's own.
+LRESULT ComboMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+      return OnAddString(hwnd, s, msg, wParam, lParam);
+    case CB_DELETESTRING:
+      return OnDeleteString(hwnd, s, wParam);
+    case CB_RESETCONTENT:
+      return OnResetContent(hwnd, s);
+    case CB_GETCOUNT:
+      return Count(s);
+    case CB_GETCURSEL:
+      return s.sel;
+    case CB_SETCURSEL:
+      return OnSetCurSel(hwnd, s, wParam);
+    case CB_GETLBTEXTLEN:
+    case CB_GETLBTEXT:
+      return OnGetItemText(s, msg, wParam, lParam);
+    case CB_GETITEMDATA:
+    case CB_SETITEMDATA:
+      return OnItemData(s, msg, wParam, lParam);
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING:
+      return OnFindString(hwnd, s, msg, wParam, lParam);
+    case CB_SHOWDROPDOWN:
+      return OnShowDropDown(hwnd, s, wParam);
+    case CB_GETDROPPEDSTATE:
+      return s.list ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT:
+      return OnGetDroppedControlRect(hwnd, s, lParam);
+    case CB_SETITEMHEIGHT:
+      return OnSetItemHeight(hwnd, s, lParam);
+    case CB_GETITEMHEIGHT:
+      return ItemHeight(s);
+    case CB_SETMINVISIBLE:
+      return OnSetMinVisible(s, wParam);
+    case CB_GETMINVISIBLE:
+      return s.minVisible;
+  }
+  return WindowMessage(hwnd, s, msg, wParam, lParam);
+}
+
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const std::shared_ptr<TComboState> s = ControlWindowState<TComboState>(hwnd, msg);
   if (msg == WM_NCCREATE) LiveCombos().insert(hwnd);
@@ -429,196 +721,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (LRESULT r; HandleControlWindowMessage(hwnd, msg, wParam, lParam, s->font, &PaintBox, r))
     return r;
-  switch (msg) {
-    case WM_DESTROY:
-      if (s->list) {
-        DestroyWindow(s->list);
-        s->list = nullptr;
-      }
-      if (s->mouseHook) {
-        UnhookWindowsHookEx(s->mouseHook);
-        s->mouseHook = nullptr;
-      }
-      break;
-    case WM_ENABLE:
-      if (!wParam) CloseUp(hwnd, *s, false);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE:
-      // Enter and Escape belong to the list while it is down.
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->list ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFOCUS:
-      s->focused = true;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      Notify(hwnd, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      CloseUp(hwnd, *s, false);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (IsWindow(hwnd)) Notify(hwnd, CBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      Mouse(hwnd, *s, msg, PointFromLParam(lParam));
-      return 0;
-    case WM_MOUSEWHEEL: {
-      const int steps = -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      if (steps == 0 || Count(*s) == 0) return 0;
-      if (s->list) {
-        s->top = std::max(0, std::min(s->top + steps, Count(*s) - VisibleRows(*s)));
-        InvalidateRect(s->list, nullptr, FALSE);
-      } else {
-        Select(hwnd, *s, std::max(0, s->sel + steps), true);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      KeyDown(hwnd, *s, static_cast<UINT>(wParam));
-      if (msg == WM_SYSKEYDOWN && wParam != VK_DOWN && wParam != VK_UP) break;
-      return 0;
-    case WM_CHAR:
-      Char(hwnd, *s, wParam);
-      return 0;
-    case WM_GETTEXTLENGTH:
-      return s->sel >= 0 ? static_cast<LRESULT>(s->items[static_cast<size_t>(s->sel)].text.size())
-                         : 0;
-    case WM_GETTEXT: {
-      char* buf = reinterpret_cast<char*>(lParam);
-      if (!buf || wParam == 0) return 0;
-      const String t = s->sel >= 0 ? s->items[static_cast<size_t>(s->sel)].text : String();
-      const size_t n = std::min<size_t>(t.size(), wParam - 1);
-      std::memcpy(buf, t.data(), n);
-      buf[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
-    case WM_SETTEXT: {
-      // A drop-down list shows only its items: the text selects one.
-      const char* text = reinterpret_cast<const char*>(lParam);
-      const int i = text && Count(*s) ? Find(*s, -1, text, true) : -1;
-      if (i < 0) return CB_ERR;
-      Select(hwnd, *s, i, false);
-      return TRUE;
-    }
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-      if (!lParam) return CB_ERR;
-      TComboItem item{reinterpret_cast<const char*>(lParam), 0};
-      int at = msg == CB_ADDSTRING || static_cast<int>(wParam) < 0 ? Count(*s)
-                                                                   : static_cast<int>(wParam);
-      if (at > Count(*s)) return CB_ERR;
-      if (msg == CB_ADDSTRING && (GetWindowLongPtr(hwnd, GWL_STYLE) & CBS_SORT)) {
-        at = static_cast<int>(std::upper_bound(s->items.begin(), s->items.end(), item,
-                                               [](const TComboItem& a, const TComboItem& b) {
-                                                 return CompareText(a.text, b.text) < 0;
-                                               }) -
-                              s->items.begin());
-      }
-      s->items.insert(s->items.begin() + at, item);
-      if (s->sel >= at) ++s->sel;
-      if (s->list) InvalidateRect(s->list, nullptr, FALSE);
-      return at;
-    }
-    case CB_DELETESTRING: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) return CB_ERR;
-      s->items.erase(s->items.begin() + i);
-      if (s->sel == i)
-        s->sel = -1;
-      else if (s->sel > i)
-        --s->sel;
-      if (s->hot >= Count(*s)) s->hot = Count(*s) - 1;
-      Redraw(hwnd, *s);
-      return Count(*s);
-    }
-    case CB_RESETCONTENT:
-      CloseUp(hwnd, *s, false);
-      s->items.clear();
-      s->sel = -1;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return CB_OKAY;
-    case CB_GETCOUNT:
-      return Count(*s);
-    case CB_GETCURSEL:
-      return s->sel;
-    case CB_SETCURSEL: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) {
-        // -1 (or any other number outside the list) clears the selection.
-        s->sel = -1;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return CB_ERR;
-      }
-      s->sel = i;
-      if (s->list) {
-        s->hot = i;
-        ScrollToHot(*s);
-      }
-      Redraw(hwnd, *s);
-      return i;
-    }
-    case CB_GETLBTEXTLEN:
-    case CB_GETLBTEXT: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) return CB_ERR;
-      const String& t = s->items[static_cast<size_t>(i)].text;
-      if (msg == CB_GETLBTEXT && lParam)
-        std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
-      return static_cast<LRESULT>(t.size());
-    }
-    case CB_GETITEMDATA:
-    case CB_SETITEMDATA: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) return CB_ERR;
-      if (msg == CB_SETITEMDATA) {
-        s->items[static_cast<size_t>(i)].data = lParam;
-        return TRUE;
-      }
-      return s->items[static_cast<size_t>(i)].data;
-    }
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-    case CB_SELECTSTRING: {
-      if (!lParam || Count(*s) == 0) return CB_ERR;
-      const int found = Find(*s, static_cast<int>(wParam), reinterpret_cast<const char*>(lParam),
-                             msg == CB_FINDSTRINGEXACT);
-      if (msg == CB_SELECTSTRING && found >= 0) Select(hwnd, *s, found, false);
-      return found;
-    }
-    case CB_SHOWDROPDOWN:
-      if (wParam)
-        DropDown(hwnd, *s);
-      else
-        CloseUp(hwnd, *s, false);
-      return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return s->list ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-      if (!lParam) return CB_ERR;
-      RECT box;
-      GetWindowRect(hwnd, &box);
-      const RECT list = DroppedRect(hwnd, *s);
-      UnionRect(reinterpret_cast<RECT*>(lParam), &box, &list);
-      return TRUE;
-    }
-    case CB_SETITEMHEIGHT:
-      if (static_cast<int>(lParam) <= 0 || lParam > 255) return CB_ERR;
-      s->itemHeight = static_cast<int>(lParam);
-      Redraw(hwnd, *s);
-      return 0;
-    case CB_GETITEMHEIGHT:
-      return ItemHeight(*s);
-    case CB_SETMINVISIBLE:
-      if (static_cast<int>(wParam) <= 0) return FALSE;
-      s->minVisible = static_cast<int>(wParam);
-      return TRUE;
-    case CB_GETMINVISIBLE:
-      return s->minVisible;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ComboMessage(hwnd, *s, msg, wParam, lParam);
 }
 
 }  // namespace

@@ -629,242 +629,396 @@ void SetMargins(HWND hwnd, TEditState& e, WPARAM which, LPARAM lParam) {
   Redraw(hwnd, e);
 }
 
-LRESULT EditMessage(HWND hwnd, TEditState& e, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT OnSetText(HWND hwnd, TEditState& e, LPARAM lParam) {
+  e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+  e.anchor = e.caret = 0;
+  e.scrollX = e.firstLine = 0;
+  e.canUndo = e.modified = e.typing = false;
+  Changed(hwnd, e);
+  return TRUE;
+}
+
+// WM_GETTEXT: as much of the text as fits, cut between characters.
+LRESULT OnGetText(const TEditState& e, WPARAM wParam, LPARAM lParam) {
+  char* buf = reinterpret_cast<char*>(lParam);
+  if (!buf || wParam == 0) return 0;
+  const size_t n = CutUtf8(e.text, wParam - 1).size();
+  std::memcpy(buf, e.text.data(), n);
+  buf[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT OnGetDlgCode(HWND hwnd) {
+  return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (IsMulti(hwnd) ? DLGC_WANTALLKEYS : 0);
+}
+
+LRESULT OnSize(HWND hwnd, TEditState& e) {
+  e.customRect = false;
+  Redraw(hwnd, e);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND hwnd, TEditState& e) {
+  ShowCaretNow(hwnd, e);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  Notify(hwnd, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, TEditState& e) {
+  KillTimer(hwnd, kCaretTimer);
+  e.tracking = false;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  Notify(hwnd, EN_KILLFOCUS);
+  return 0;
+}
+
+// The caret's blink; it stops, shown, once the focus has gone.
+LRESULT OnTimer(HWND hwnd, TEditState& e, WPARAM wParam, LPARAM lParam) {
+  if (wParam != kCaretTimer) return DefWindowProc(hwnd, WM_TIMER, wParam, lParam);
+  if (GetFocus() != hwnd) {
+    KillTimer(hwnd, kCaretTimer);
+    e.caretOn = true;
+    return 0;
+  }
+  e.caretOn = !e.caretOn;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, TEditState& e, WPARAM wParam) {
+  if (!IsMulti(hwnd)) return 0;
+  const int notches = static_cast<short>(HIWORD(static_cast<UINT_PTR>(wParam))) / 120;
+  ScrollView(hwnd, e, -3 * notches, 0);
+  return 0;
+}
+
+LRESULT OnLineScroll(HWND hwnd, TEditState& e, WPARAM wParam, LPARAM lParam) {
+  if (!IsMulti(hwnd)) return FALSE;
+  ScrollView(hwnd, e, static_cast<int>(lParam), static_cast<int>(wParam));
+  return TRUE;
+}
+
+// EM_SCROLL: a line or a page up or down; the lines moved, and TRUE.
+LRESULT OnScroll(HWND hwnd, TEditState& e, WPARAM wParam) {
+  if (!IsMulti(hwnd)) return FALSE;
+  TMeasureDC m(e.font);
+  const RECT r = FormatRect(hwnd, e);
+  const int page = std::max<int>(1, (r.bottom - r.top) / LineHeight(m.Dc()));
+  int by = 0;
+  switch (wParam) {
+    case kLineUp:
+      by = -1;
+      break;
+    case kLineDown:
+      by = 1;
+      break;
+    case kPageUp:
+      by = -page;
+      break;
+    case kPageDown:
+      by = page;
+      break;
+    default:
+      return FALSE;
+  }
+  const int moved = ScrollView(hwnd, e, by, 0);
+  return MAKELRESULT(static_cast<WORD>(moved), TRUE);
+}
+
+LRESULT OnChar(HWND hwnd, TEditState& e, WPARAM wParam) {
+  Char(hwnd, e, static_cast<char32_t>(wParam));
+  return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, TEditState& e, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (!IsWindow(hwnd)) return 0;
+  MoveCaret(hwnd, e, PosFromPoint(hwnd, e, PointFromLParam(lParam)), (wParam & MK_SHIFT) != 0);
+  SetCapture(hwnd);
+  e.tracking = true;
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, TEditState& e, LPARAM lParam) {
+  if (e.tracking && GetCapture() == hwnd)
+    MoveCaret(hwnd, e, PosFromPoint(hwnd, e, PointFromLParam(lParam)), true);
+  return 0;
+}
+
+LRESULT OnButtonUp(TEditState& e) {
+  if (e.tracking) {
+    e.tracking = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+// A double click selects the word under the pointer.
+LRESULT OnDoubleClick(HWND hwnd, TEditState& e, LPARAM lParam) {
+  const size_t pos = PosFromPoint(hwnd, e, PointFromLParam(lParam));
+  size_t start = pos, end = pos;
+  while (start > 0 && !IsBlank(CodePointAt(e.text, PrevPos(e.text, start))))
+    start = PrevPos(e.text, start);
+  while (end < e.text.size() && !IsBlank(CodePointAt(e.text, end))) end = NextPos(e.text, end);
+  e.anchor = start;
+  MoveCaret(hwnd, e, end, true);
+  return 0;
+}
+
+LRESULT OnCut(HWND hwnd, TEditState& e) {
+  Copy(hwnd, e);
+  Clear(hwnd, e);
+  return 0;
+}
+
+LRESULT OnUndo(HWND hwnd, TEditState& e) {
+  if (!e.canUndo || ReadOnly(hwnd)) return FALSE;
+  Undo(hwnd, e);
+  return TRUE;
+}
+
+LRESULT OnEmptyUndoBuffer(TEditState& e) {
+  e.canUndo = e.typing = false;
+  e.undoText.clear();
+  return 0;
+}
+
+LRESULT OnReplaceSel(HWND hwnd, TEditState& e, WPARAM wParam, LPARAM lParam) {
+  Replace(hwnd, e, SelLo(e), SelHi(e), lParam ? reinterpret_cast<const char*>(lParam) : "",
+          wParam != 0, false);
+  return 0;
+}
+
+LRESULT OnGetRect(HWND hwnd, TEditState& e, LPARAM lParam) {
+  if (auto* r = reinterpret_cast<RECT*>(lParam)) *r = FormatRect(hwnd, e);
+  return 0;
+}
+
+// EM_SETRECT, EM_SETRECTNP (which does not repaint); no rectangle goes
+// back to the one the size and margins give.
+LRESULT OnSetRect(HWND hwnd, TEditState& e, UINT msg, LPARAM lParam) {
+  if (const auto* r = reinterpret_cast<const RECT*>(lParam)) {
+    e.rect = *r;
+    e.customRect = true;
+  } else {
+    e.customRect = false;
+  }
+  ScrollToCaret(hwnd, e);
+  if (msg == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetReadOnly(HWND hwnd, WPARAM wParam) {
+  const DWORD style = StyleOf(hwnd);
+  SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnSetPasswordChar(HWND hwnd, TEditState& e, WPARAM wParam) {
+  const DWORD style = StyleOf(hwnd);
+  if (wParam) e.passwordChar = static_cast<char32_t>(wParam);
+  SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
+  Redraw(hwnd, e);
+  return 0;
+}
+
+// EM_LINEFROMCHAR, EM_LINEINDEX, EM_LINELENGTH: a negative argument means
+// the caret's line.
+LRESULT OnLineQuery(HWND hwnd, TEditState& e, UINT msg, WPARAM wParam) {
+  const auto lines = LinesOf(hwnd, e);
+  const auto arg = static_cast<std::intptr_t>(static_cast<int>(wParam));
+  if (msg == EM_LINEINDEX) {
+    const int li = arg < 0 ? LineIndexOf(lines, e.caret) : static_cast<int>(arg);
+    return li < static_cast<int>(lines.size()) ? static_cast<LRESULT>(lines[li].start) : -1;
+  }
+  const int li = LineIndexOf(lines, arg < 0 ? e.caret : static_cast<size_t>(arg));
+  return msg == EM_LINEFROMCHAR ? li : static_cast<LRESULT>(lines[li].end - lines[li].start);
+}
+
+LRESULT OnPosFromChar(HWND hwnd, TEditState& e, WPARAM wParam) {
+  const size_t pos = Snap(e.text, static_cast<size_t>(wParam));
+  if (static_cast<size_t>(wParam) > e.text.size()) return -1;
+  TMeasureDC m(e.font);
+  const auto lines = LinesOf(hwnd, e);
+  const int li = LineIndexOf(lines, pos);
+  const RECT r = FormatRect(hwnd, e);
+  return MAKELRESULT(r.left - e.scrollX + XInRect(hwnd, e, m.Dc(), lines[li], pos),
+                     r.top + (li - e.firstLine) * LineHeight(m.Dc()));
+}
+
+LRESULT OnCharFromPos(HWND hwnd, TEditState& e, LPARAM lParam) {
+  const size_t pos = PosFromPoint(hwnd, e, PointFromLParam(lParam));
+  return MAKELRESULT(static_cast<int>(pos), LineIndexOf(LinesOf(hwnd, e), pos));
+}
+
+LRESULT OnRestyle(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, TEditState& e, WPARAM wParam) {
+  KeyDown(hwnd, e, static_cast<UINT>(wParam));
+  return 0;
+}
+
+LRESULT OnCaptureChanged(TEditState& e) {
+  e.tracking = false;
+  return 0;
+}
+
+LRESULT OnCopy(HWND hwnd, TEditState& e) {
+  Copy(hwnd, e);
+  return 0;
+}
+
+LRESULT OnPaste(HWND hwnd, TEditState& e) {
+  Paste(hwnd, e);
+  return 0;
+}
+
+LRESULT OnClear(HWND hwnd, TEditState& e) {
+  Clear(hwnd, e);
+  return 0;
+}
+
+LRESULT OnSetSel(HWND hwnd, TEditState& e, WPARAM wParam, LPARAM lParam) {
+  SetSel(hwnd, e, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnLimitText(TEditState& e, WPARAM wParam) {
+  e.limit = wParam ? static_cast<size_t>(wParam) : kNoLimit;
+  return 0;
+}
+
+LRESULT OnSetMargins(HWND hwnd, TEditState& e, WPARAM wParam, LPARAM lParam) {
+  SetMargins(hwnd, e, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnSetModify(TEditState& e, WPARAM wParam) {
+  e.modified = wParam != 0;
+  return 0;
+}
+
+LRESULT OnScrollCaret(HWND hwnd, TEditState& e) {
+  Redraw(hwnd, e);
+  return TRUE;
+}
+
+// The window's own messages and the clipboard's; the rest go on to
+// DefWindowProc.
+LRESULT WindowMessage(HWND hwnd, TEditState& e, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SETTEXT:
-      e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      e.anchor = e.caret = 0;
-      e.scrollX = e.firstLine = 0;
-      e.canUndo = e.modified = e.typing = false;
-      Changed(hwnd, e);
-      return TRUE;
+      return OnSetText(hwnd, e, lParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(e.text.size());
-    case WM_GETTEXT: {
-      char* buf = reinterpret_cast<char*>(lParam);
-      if (!buf || wParam == 0) return 0;
-      const size_t n = CutUtf8(e.text, wParam - 1).size();
-      std::memcpy(buf, e.text.data(), n);
-      buf[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return OnGetText(e, wParam, lParam);
     case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-             (IsMulti(hwnd) ? DLGC_WANTALLKEYS : 0);
+      return OnGetDlgCode(hwnd);
     case WM_SIZE:
-      e.customRect = false;
-      Redraw(hwnd, e);
-      return 0;
+      return OnSize(hwnd, e);
     case WM_ENABLE:
     case WM_STYLECHANGED:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return OnRestyle(hwnd);
     case WM_SETFOCUS:
-      ShowCaretNow(hwnd, e);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(hwnd, EN_SETFOCUS);
-      return 0;
+      return OnSetFocus(hwnd, e);
     case WM_KILLFOCUS:
-      KillTimer(hwnd, kCaretTimer);
-      e.tracking = false;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      Notify(hwnd, EN_KILLFOCUS);
-      return 0;
+      return OnKillFocus(hwnd, e);
     case WM_KEYDOWN:
-      KeyDown(hwnd, e, static_cast<UINT>(wParam));
-      return 0;
+      return OnKeyDown(hwnd, e, wParam);
     case WM_TIMER:
-      if (wParam != kCaretTimer) return DefWindowProc(hwnd, msg, wParam, lParam);
-      if (GetFocus() != hwnd) {
-        KillTimer(hwnd, kCaretTimer);
-        e.caretOn = true;
-        return 0;
-      }
-      e.caretOn = !e.caretOn;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_MOUSEWHEEL: {
-      if (!IsMulti(hwnd)) return 0;
-      const int notches = static_cast<short>(HIWORD(static_cast<UINT_PTR>(wParam))) / 120;
-      ScrollView(hwnd, e, -3 * notches, 0);
-      return 0;
-    }
-    case EM_LINESCROLL:
-      if (!IsMulti(hwnd)) return FALSE;
-      ScrollView(hwnd, e, static_cast<int>(lParam), static_cast<int>(wParam));
-      return TRUE;
-    case EM_SCROLL: {
-      if (!IsMulti(hwnd)) return FALSE;
-      TMeasureDC m(e.font);
-      const RECT r = FormatRect(hwnd, e);
-      const int page = std::max<int>(1, (r.bottom - r.top) / LineHeight(m.Dc()));
-      int by = 0;
-      switch (wParam) {
-        case kLineUp:
-          by = -1;
-          break;
-        case kLineDown:
-          by = 1;
-          break;
-        case kPageUp:
-          by = -page;
-          break;
-        case kPageDown:
-          by = page;
-          break;
-        default:
-          return FALSE;
-      }
-      const int moved = ScrollView(hwnd, e, by, 0);
-      return MAKELRESULT(static_cast<WORD>(moved), TRUE);
-    }
+      return OnTimer(hwnd, e, wParam, lParam);
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(hwnd, e, wParam);
     case WM_CHAR:
-      Char(hwnd, e, static_cast<char32_t>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      if (!IsWindow(hwnd)) return 0;
-      MoveCaret(hwnd, e, PosFromPoint(hwnd, e, PointFromLParam(lParam)), (wParam & MK_SHIFT) != 0);
-      SetCapture(hwnd);
-      e.tracking = true;
-      return 0;
-    }
+      return OnChar(hwnd, e, wParam);
+    case WM_LBUTTONDOWN:
+      return OnButtonDown(hwnd, e, wParam, lParam);
     case WM_MOUSEMOVE:
-      if (e.tracking && GetCapture() == hwnd)
-        MoveCaret(hwnd, e, PosFromPoint(hwnd, e, PointFromLParam(lParam)), true);
-      return 0;
+      return OnMouseMove(hwnd, e, lParam);
     case WM_LBUTTONUP:
-      if (e.tracking) {
-        e.tracking = false;
-        ReleaseCapture();
-      }
-      return 0;
+      return OnButtonUp(e);
     case WM_CAPTURECHANGED:
-      e.tracking = false;
-      return 0;
-    case WM_LBUTTONDBLCLK: {
-      const size_t pos = PosFromPoint(hwnd, e, PointFromLParam(lParam));
-      size_t start = pos, end = pos;
-      while (start > 0 && !IsBlank(CodePointAt(e.text, PrevPos(e.text, start))))
-        start = PrevPos(e.text, start);
-      while (end < e.text.size() && !IsBlank(CodePointAt(e.text, end))) end = NextPos(e.text, end);
-      e.anchor = start;
-      MoveCaret(hwnd, e, end, true);
-      return 0;
-    }
+      return OnCaptureChanged(e);
+    case WM_LBUTTONDBLCLK:
+      return OnDoubleClick(hwnd, e, lParam);
     case WM_CUT:
-      Copy(hwnd, e);
-      Clear(hwnd, e);
-      return 0;
+      return OnCut(hwnd, e);
     case WM_COPY:
-      Copy(hwnd, e);
-      return 0;
+      return OnCopy(hwnd, e);
     case WM_PASTE:
-      Paste(hwnd, e);
-      return 0;
+      return OnPaste(hwnd, e);
     case WM_CLEAR:
-      Clear(hwnd, e);
-      return 0;
+      return OnClear(hwnd, e);
     case WM_UNDO:
+      return OnUndo(hwnd, e);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The EM_ messages, then the window's own.
+LRESULT EditMessage(HWND hwnd, TEditState& e, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case EM_LINESCROLL:
+      return OnLineScroll(hwnd, e, wParam, lParam);
+    case EM_SCROLL:
+      return OnScroll(hwnd, e, wParam);
     case EM_UNDO:
-      if (!e.canUndo || ReadOnly(hwnd)) return FALSE;
-      Undo(hwnd, e);
-      return TRUE;
+      return OnUndo(hwnd, e);
     case EM_CANUNDO:
       return e.canUndo;
     case EM_EMPTYUNDOBUFFER:
-      e.canUndo = e.typing = false;
-      e.undoText.clear();
-      return 0;
+      return OnEmptyUndoBuffer(e);
     case EM_GETSEL:
       return GetSel(e, wParam, lParam);
     case EM_SETSEL:
-      SetSel(hwnd, e, wParam, lParam);
-      return 0;
+      return OnSetSel(hwnd, e, wParam, lParam);
     case EM_REPLACESEL:
-      Replace(hwnd, e, SelLo(e), SelHi(e), lParam ? reinterpret_cast<const char*>(lParam) : "",
-              wParam != 0, false);
-      return 0;
+      return OnReplaceSel(hwnd, e, wParam, lParam);
     case EM_LIMITTEXT:
-      e.limit = wParam ? static_cast<size_t>(wParam) : kNoLimit;
-      return 0;
+      return OnLimitText(e, wParam);
     case EM_GETLIMITTEXT:
       return static_cast<LRESULT>(e.limit);
     case EM_GETRECT:
-      if (auto* r = reinterpret_cast<RECT*>(lParam)) *r = FormatRect(hwnd, e);
-      return 0;
+      return OnGetRect(hwnd, e, lParam);
     case EM_SETRECT:
     case EM_SETRECTNP:
-      if (const auto* r = reinterpret_cast<const RECT*>(lParam)) {
-        e.rect = *r;
-        e.customRect = true;
-      } else {
-        e.customRect = false;
-      }
-      ScrollToCaret(hwnd, e);
-      if (msg == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+      return OnSetRect(hwnd, e, msg, lParam);
     case EM_SETMARGINS:
-      SetMargins(hwnd, e, wParam, lParam);
-      return 0;
+      return OnSetMargins(hwnd, e, wParam, lParam);
     case EM_GETMARGINS:
       return MAKELRESULT(e.leftMargin, e.rightMargin);
-    case EM_SETREADONLY: {
-      const DWORD style = StyleOf(hwnd);
-      SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_SETPASSWORDCHAR: {
-      const DWORD style = StyleOf(hwnd);
-      if (wParam) e.passwordChar = static_cast<char32_t>(wParam);
-      SetWindowLongPtr(hwnd, GWL_STYLE, wParam ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
-      Redraw(hwnd, e);
-      return 0;
-    }
+    case EM_SETREADONLY:
+      return OnSetReadOnly(hwnd, wParam);
+    case EM_SETPASSWORDCHAR:
+      return OnSetPasswordChar(hwnd, e, wParam);
     case EM_GETPASSWORDCHAR:
       return (StyleOf(hwnd) & ES_PASSWORD) ? static_cast<LRESULT>(e.passwordChar) : 0;
     case EM_GETMODIFY:
       return e.modified;
     case EM_SETMODIFY:
-      e.modified = wParam != 0;
-      return 0;
+      return OnSetModify(e, wParam);
     case EM_SCROLLCARET:
-      Redraw(hwnd, e);
-      return TRUE;
+      return OnScrollCaret(hwnd, e);
     case EM_GETFIRSTVISIBLELINE:
       return e.firstLine;
     case EM_GETLINECOUNT:
       return static_cast<LRESULT>(LinesOf(hwnd, e).size());
     case EM_LINEFROMCHAR:
     case EM_LINEINDEX:
-    case EM_LINELENGTH: {
-      const auto lines = LinesOf(hwnd, e);
-      const auto arg = static_cast<std::intptr_t>(static_cast<int>(wParam));
-      if (msg == EM_LINEINDEX) {
-        const int li = arg < 0 ? LineIndexOf(lines, e.caret) : static_cast<int>(arg);
-        return li < static_cast<int>(lines.size()) ? static_cast<LRESULT>(lines[li].start) : -1;
-      }
-      const int li = LineIndexOf(lines, arg < 0 ? e.caret : static_cast<size_t>(arg));
-      return msg == EM_LINEFROMCHAR ? li : static_cast<LRESULT>(lines[li].end - lines[li].start);
-    }
-    case EM_POSFROMCHAR: {
-      const size_t pos = Snap(e.text, static_cast<size_t>(wParam));
-      if (static_cast<size_t>(wParam) > e.text.size()) return -1;
-      TMeasureDC m(e.font);
-      const auto lines = LinesOf(hwnd, e);
-      const int li = LineIndexOf(lines, pos);
-      const RECT r = FormatRect(hwnd, e);
-      return MAKELRESULT(r.left - e.scrollX + XInRect(hwnd, e, m.Dc(), lines[li], pos),
-                         r.top + (li - e.firstLine) * LineHeight(m.Dc()));
-    }
-    case EM_CHARFROMPOS: {
-      const size_t pos = PosFromPoint(hwnd, e, PointFromLParam(lParam));
-      return MAKELRESULT(static_cast<int>(pos), LineIndexOf(LinesOf(hwnd, e), pos));
-    }
-    default:
-      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case EM_LINELENGTH:
+      return OnLineQuery(hwnd, e, msg, wParam);
+    case EM_POSFROMCHAR:
+      return OnPosFromChar(hwnd, e, wParam);
+    case EM_CHARFROMPOS:
+      return OnCharFromPos(hwnd, e, lParam);
   }
+  return WindowMessage(hwnd, e, msg, wParam, lParam);
 }
 
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

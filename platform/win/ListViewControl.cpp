@@ -829,14 +829,15 @@ void Wheel(HWND hwnd, TState& s, WPARAM wParam) {
 
 // --- The procedure -------------------------------------------------------------
 
-void OnCreate(HWND hwnd, TState& s) {
+LRESULT OnCreate(HWND hwnd, TState& s) {
   s.header = CreateWindowEx(0, WC_HEADER, "", WS_CHILD | HDS_BUTTONS | HDS_HORZ, 0, 0, 0, 0, hwnd,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kHeaderId)), HInstance(),
                             nullptr);
   UpdateLayout(hwnd, s);
+  return 0;
 }
 
-void OnDestroy(HWND hwnd, TState& s) {
+LRESULT OnDestroy(HWND hwnd, TState& s) {
   if (s.edit) EndEdit(hwnd, s, false);
   if (!(Style(hwnd) & LVS_SHAREIMAGELISTS)) {
     // The lists were handed over: they go with the window.
@@ -844,10 +845,349 @@ void OnDestroy(HWND hwnd, TState& s) {
     if (s.smallImages) ImageList_Destroy(s.smallImages);
   }
   s.largeImages = s.smallImages = nullptr;
+  return 0;
 }
 
-LRESULT ListMessage(HWND hwnd, TState& s, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
-  handled = true;
+// WM_SIZE, WM_STYLECHANGED.
+LRESULT OnReshape(HWND hwnd, TState& s) {
+  Relayout(hwnd, s);
+  return 0;
+}
+
+LRESULT OnSetRedraw(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  DefWindowProc(hwnd, WM_SETREDRAW, wParam, lParam);
+  if (wParam) Relayout(hwnd, s);
+  return 0;
+}
+
+// WM_SETFOCUS, WM_KILLFOCUS.
+LRESULT OnFocus(HWND hwnd, TState& s, bool gained) {
+  s.hasFocus = gained;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NMHDR nm;
+  Notify(hwnd, s.hasFocus ? NM_SETFOCUS : NM_KILLFOCUS, nm);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, TState& s, WPARAM wParam) {
+  KeyDown(hwnd, s, static_cast<UINT>(wParam));
+  return 0;
+}
+
+LRESULT OnLeftDown(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam, bool doubleClick) {
+  LeftDown(hwnd, s, wParam, PointFromLParam(lParam), doubleClick);
+  return 0;
+}
+
+LRESULT OnLeftUp(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  LeftUp(hwnd, s, wParam, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, TState& s, LPARAM lParam) {
+  MouseMove(hwnd, s, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnRightDown(HWND hwnd, TState& s, LPARAM lParam) {
+  RightDown(hwnd, s, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnRightUp(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  if (ActivateNotice(hwnd, s, NM_RCLICK, PointFromLParam(lParam), wParam)) return 0;
+  // The default turns it into WM_CONTEXTMENU.
+  return DefWindowProc(hwnd, WM_RBUTTONUP, wParam, lParam);
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, TState& s, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(lParam) != hwnd) {
+    s.leftDown = false;
+    s.pressedBar = -1;
+    KillTimer(hwnd, kRepeatTimer);
+  }
+  return 0;
+}
+
+// While an arrow or the track of a bar stays held, the bar steps on;
+// paging stops once the thumb reaches the pointer.
+void RepeatTimer(HWND hwnd, TState& s) {
+  if (s.pressedBar < 0 || s.pressedCode == kScrollThumb) {
+    KillTimer(hwnd, kRepeatTimer);
+    return;
+  }
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(hwnd, &at);
+  TControlScrollBar& bar = s.pressedBar == 0 ? s.vbar : s.hbar;
+  if (bar.HitTest(at) == s.pressedCode)
+    Scroll(hwnd, s, s.pressedBar == 0, static_cast<WORD>(s.pressedCode), 0);
+}
+
+LRESULT OnTimer(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case kEditTimer:
+      KillTimer(hwnd, kEditTimer);
+      if (Valid(s, s.focused) && (Style(hwnd) & LVS_EDITLABELS)) BeginEdit(hwnd, s, s.focused);
+      return 0;
+    case kRepeatTimer:
+      RepeatTimer(hwnd, s);
+      return 0;
+  }
+  return DefWindowProc(hwnd, WM_TIMER, wParam, lParam);
+}
+
+LRESULT OnScroll(HWND hwnd, TState& s, WPARAM wParam, bool vertical) {
+  Scroll(hwnd, s, vertical, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, TState& s, WPARAM wParam) {
+  Wheel(hwnd, s, wParam);
+  return 0;
+}
+
+LRESULT OnNotify(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (hdr && hdr->hwndFrom == s.header) return HeaderNotify(hwnd, s, *hdr);
+  return DefWindowProc(hwnd, WM_NOTIFY, wParam, lParam);
+}
+
+// The editor's notices are of no interest to the parent.
+LRESULT OnCommand(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(lParam) == s.edit) return 0;
+  return DefWindowProc(hwnd, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT OnSetItemText(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+  return in && Valid(s, index) && SetText(hwnd, s, index, in->iSubItem, in->pszText);
+}
+
+LRESULT OnGetItemText(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  auto* out = reinterpret_cast<LVITEMA*>(lParam);
+  if (!out || !Valid(s, index)) return 0;
+  return CopyText(ItemText(hwnd, s, index, out->iSubItem), out->pszText, out->cchTextMax);
+}
+
+LRESULT OnSetItemState(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+  if (!in) return FALSE;
+  if (index == -1) {
+    // Every item; clearing the selection visits the selected ones only.
+    const bool onlySelected = !(in->state & in->stateMask & ~0u) && in->stateMask == LVIS_SELECTED;
+    if (onlySelected) {
+      DeselectAll(hwnd, s, -1);
+    } else {
+      for (int i = 0; i < Count(s); ++i) ChangeState(hwnd, s, i, in->state, in->stateMask);
+    }
+    return TRUE;
+  }
+  if (!Valid(s, index)) return FALSE;
+  ChangeState(hwnd, s, index, in->state, in->stateMask);
+  return TRUE;
+}
+
+LRESULT OnGetNextItem(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  UpdateLayout(hwnd, s);
+  return GetNextItem(s, index, static_cast<UINT>(lParam));
+}
+
+LRESULT OnSetSelectionMark(TState& s, LPARAM lParam) {
+  const int old = s.mark;
+  s.mark = static_cast<int>(lParam);
+  return old;
+}
+
+LRESULT OnGetItemRect(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r || !Valid(s, index)) return FALSE;
+  UpdateLayout(hwnd, s);
+  *r = ItemRect(hwnd, s, index, r->left);
+  return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, TState& s, LPARAM lParam) {
+  auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+  if (!info) return -1;
+  UpdateLayout(hwnd, s);
+  info->iItem = HitTest(hwnd, s, info->pt, info->flags, info->iSubItem);
+  return info->iItem;
+}
+
+LRESULT OnRedrawItems(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  UpdateLayout(hwnd, s);
+  for (int i = std::max(0, index); i <= static_cast<int>(lParam) && i < Count(s); ++i)
+    InvalidateItem(hwnd, s, i);
+  return TRUE;
+}
+
+LRESULT OnGetTopIndex(HWND hwnd, TState& s) {
+  UpdateLayout(hwnd, s);
+  int first, last;
+  VisibleRange(s, first, last);
+  return s.layout.style == LVS_REPORT || s.layout.style == LVS_LIST ? first : 0;
+}
+
+LRESULT OnGetCountPerPage(HWND hwnd, TState& s) {
+  UpdateLayout(hwnd, s);
+  return s.layout.style == LVS_REPORT ? s.layout.visibleLines
+                                      : s.layout.perLine * s.layout.visibleLines;
+}
+
+// LVM_EDITLABELA: a negative index ends the editing under way.
+LRESULT OnEditLabel(HWND hwnd, TState& s, int index) {
+  if (index < 0) {
+    EndEdit(hwnd, s, false);
+    return 0;
+  }
+  return reinterpret_cast<LRESULT>(BeginEdit(hwnd, s, index));
+}
+
+bool ValidColumn(const TState& s, int index) {
+  return index >= 0 && index < static_cast<int>(s.columns.size());
+}
+
+LRESULT OnInsertColumn(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  return lParam ? InsertColumn(hwnd, s, index, *reinterpret_cast<const LVCOLUMNA*>(lParam)) : -1;
+}
+
+LRESULT OnSetColumn(HWND hwnd, TState& s, int index, LPARAM lParam) {
+  const auto* in = reinterpret_cast<const LVCOLUMNA*>(lParam);
+  if (!in || !ValidColumn(s, index)) return FALSE;
+  CopyColumnIn(s.columns[index], *in);
+  SyncHeaderItem(s, index, false);
+  Relayout(hwnd, s);
+  return TRUE;
+}
+
+LRESULT OnGetColumn(const TState& s, int index, LPARAM lParam) {
+  auto* out = reinterpret_cast<LVCOLUMNA*>(lParam);
+  if (!out || !ValidColumn(s, index)) return FALSE;
+  const TColumn& c = s.columns[index];
+  if (out->mask & LVCF_FMT) out->fmt = c.fmt;
+  if (out->mask & LVCF_WIDTH) out->cx = c.width;
+  if (out->mask & LVCF_TEXT) CopyText(c.text, out->pszText, out->cchTextMax);
+  if (out->mask & LVCF_SUBITEM) out->iSubItem = c.subItem;
+  if (out->mask & LVCF_IMAGE) out->iImage = c.image;
+  if (out->mask & LVCF_ORDER) out->iOrder = index;
+  return TRUE;
+}
+
+LRESULT OnDeleteColumn(HWND hwnd, TState& s, int index) {
+  if (!ValidColumn(s, index)) return FALSE;
+  s.columns.erase(s.columns.begin() + index);
+  if (s.header) SendMessage(s.header, HDM_DELETEITEM, index, 0);
+  Relayout(hwnd, s);
+  return TRUE;
+}
+
+// LVM_GETCOLUMNWIDTH: list and small icon views have one cell width.
+LRESULT OnGetColumnWidth(HWND hwnd, TState& s, int index) {
+  const DWORD type = Style(hwnd) & LVS_TYPEMASK;
+  if (type == LVS_LIST || type == LVS_SMALLICON) {
+    UpdateLayout(hwnd, s);
+    return s.layout.cellWidth;
+  }
+  return ValidColumn(s, index) ? s.columns[index].width : 0;
+}
+
+LRESULT OnSetImageList(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  HIMAGELIST* slot = wParam == LVSIL_NORMAL  ? &s.largeImages
+                     : wParam == LVSIL_SMALL ? &s.smallImages
+                                             : nullptr;
+  if (!slot) return 0;
+  HIMAGELIST old = *slot;
+  *slot = reinterpret_cast<HIMAGELIST>(lParam);
+  Relayout(hwnd, s);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnGetImageList(const TState& s, WPARAM wParam) {
+  return reinterpret_cast<LRESULT>(wParam == LVSIL_NORMAL  ? s.largeImages
+                                   : wParam == LVSIL_SMALL ? s.smallImages
+                                                           : nullptr);
+}
+
+// LVM_SETEXTENDEDLISTVIEWSTYLE: check boxes coming on give every item an
+// unchecked box.
+LRESULT OnSetExtendedStyle(HWND hwnd, TState& s, WPARAM wParam, LPARAM lParam) {
+  const DWORD old = s.exStyle;
+  const DWORD mask = wParam ? static_cast<DWORD>(wParam) : ~0u;
+  s.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+  if ((s.exStyle & ~old) & LVS_EX_CHECKBOXES) {
+    for (TItem& item : s.items)
+      if (!(item.state & LVIS_STATEIMAGEMASK)) item.state |= INDEXTOSTATEIMAGEMASK(1);
+  }
+  if (s.exStyle != old) Relayout(hwnd, s);
+  return old;
+}
+
+// LVM_SETBKCOLOR, LVM_SETTEXTCOLOR.
+LRESULT OnSetColor(HWND hwnd, COLORREF& slot, LPARAM lParam) {
+  slot = static_cast<COLORREF>(lParam);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+// A colour as LVM_GETBKCOLOR and LVM_GETTEXTCOLOR give it: the default
+// resolved to the system's.
+LRESULT ColorResult(COLORREF c, int sysColor) {
+  return c == 0xFFFFFFFF ? GetSysColor(sysColor) : c;
+}
+
+// The window's own messages; the rest go on to DefWindowProc.
+LRESULT WindowMessage(HWND hwnd, TState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      return OnCreate(hwnd, s);
+    case WM_DESTROY:
+      return OnDestroy(hwnd, s);
+    case WM_SIZE:
+    case WM_STYLECHANGED:
+      return OnReshape(hwnd, s);
+    case WM_SETREDRAW:
+      return OnSetRedraw(hwnd, s, wParam, lParam);
+    case WM_SETFOCUS:
+      return OnFocus(hwnd, s, true);
+    case WM_KILLFOCUS:
+      return OnFocus(hwnd, s, false);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN:
+      return OnKeyDown(hwnd, s, wParam);
+    case WM_LBUTTONDOWN:
+      return OnLeftDown(hwnd, s, wParam, lParam, false);
+    case WM_LBUTTONDBLCLK:
+      return OnLeftDown(hwnd, s, wParam, lParam, true);
+    case WM_LBUTTONUP:
+      return OnLeftUp(hwnd, s, wParam, lParam);
+    case WM_MOUSEMOVE:
+      return OnMouseMove(hwnd, s, lParam);
+    case WM_RBUTTONDOWN:
+      return OnRightDown(hwnd, s, lParam);
+    case WM_RBUTTONUP:
+      return OnRightUp(hwnd, s, wParam, lParam);
+    case WM_CAPTURECHANGED:
+      return OnCaptureChanged(hwnd, s, lParam);
+    case WM_TIMER:
+      return OnTimer(hwnd, s, wParam, lParam);
+    case WM_VSCROLL:
+      return OnScroll(hwnd, s, wParam, true);
+    case WM_HSCROLL:
+      return OnScroll(hwnd, s, wParam, false);
+    case WM_MOUSEWHEEL:
+      return OnMouseWheel(hwnd, s, wParam);
+    case WM_NOTIFY:
+      return OnNotify(hwnd, s, wParam, lParam);
+    case WM_COMMAND:
+      return OnCommand(hwnd, s, wParam, lParam);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The LVM_ messages about items.
+LRESULT ItemMessage(HWND hwnd, TState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int index = static_cast<int>(wParam);
   switch (msg) {
     case LVM_GETITEMCOUNT:
@@ -866,173 +1206,82 @@ LRESULT ListMessage(HWND hwnd, TState& s, UINT msg, WPARAM wParam, LPARAM lParam
       return lParam && SetItem(hwnd, s, *reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_GETITEMA:
       return lParam && GetItem(hwnd, s, *reinterpret_cast<LVITEMA*>(lParam));
-    case LVM_SETITEMTEXTA: {
-      const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-      return in && Valid(s, index) && SetText(hwnd, s, index, in->iSubItem, in->pszText);
-    }
-    case LVM_GETITEMTEXTA: {
-      auto* out = reinterpret_cast<LVITEMA*>(lParam);
-      if (!out || !Valid(s, index)) return 0;
-      return CopyText(ItemText(hwnd, s, index, out->iSubItem), out->pszText, out->cchTextMax);
-    }
-    case LVM_SETITEMSTATE: {
-      const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-      if (!in) return FALSE;
-      if (index == -1) {
-        // Every item; clearing the selection visits the selected ones only.
-        const bool onlySelected =
-            !(in->state & in->stateMask & ~0u) && in->stateMask == LVIS_SELECTED;
-        if (onlySelected) {
-          DeselectAll(hwnd, s, -1);
-        } else {
-          for (int i = 0; i < Count(s); ++i) ChangeState(hwnd, s, i, in->state, in->stateMask);
-        }
-        return TRUE;
-      }
-      if (!Valid(s, index)) return FALSE;
-      ChangeState(hwnd, s, index, in->state, in->stateMask);
-      return TRUE;
-    }
+    case LVM_SETITEMTEXTA:
+      return OnSetItemText(hwnd, s, index, lParam);
+    case LVM_GETITEMTEXTA:
+      return OnGetItemText(hwnd, s, index, lParam);
+    case LVM_SETITEMSTATE:
+      return OnSetItemState(hwnd, s, index, lParam);
     case LVM_GETITEMSTATE:
       return Valid(s, index) ? s.items[index].state & static_cast<UINT>(lParam) : 0;
     case LVM_GETSELECTEDCOUNT:
       return s.selectedCount;
     case LVM_GETNEXTITEM:
-      UpdateLayout(hwnd, s);
-      return GetNextItem(s, index, static_cast<UINT>(lParam));
+      return OnGetNextItem(hwnd, s, index, lParam);
     case LVM_GETSELECTIONMARK:
       return s.mark;
-    case LVM_SETSELECTIONMARK: {
-      const int old = s.mark;
-      s.mark = static_cast<int>(lParam);
-      return old;
-    }
-    case LVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || !Valid(s, index)) return FALSE;
-      UpdateLayout(hwnd, s);
-      *r = ItemRect(hwnd, s, index, r->left);
-      return TRUE;
-    }
-    case LVM_HITTEST: {
-      auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (!info) return -1;
-      UpdateLayout(hwnd, s);
-      info->iItem = HitTest(hwnd, s, info->pt, info->flags, info->iSubItem);
-      return info->iItem;
-    }
+    case LVM_SETSELECTIONMARK:
+      return OnSetSelectionMark(s, lParam);
+    case LVM_GETITEMRECT:
+      return OnGetItemRect(hwnd, s, index, lParam);
+    case LVM_HITTEST:
+      return OnHitTest(hwnd, s, lParam);
     case LVM_ENSUREVISIBLE:
       return EnsureVisible(hwnd, s, index, lParam != 0);
     case LVM_SCROLL:
       return ScrollBy(hwnd, s, index, static_cast<int>(lParam));
     case LVM_REDRAWITEMS:
-      UpdateLayout(hwnd, s);
-      for (int i = std::max(0, index); i <= static_cast<int>(lParam) && i < Count(s); ++i)
-        InvalidateItem(hwnd, s, i);
-      return TRUE;
-    case LVM_GETTOPINDEX: {
-      UpdateLayout(hwnd, s);
-      int first, last;
-      VisibleRange(s, first, last);
-      return s.layout.style == LVS_REPORT || s.layout.style == LVS_LIST ? first : 0;
-    }
+      return OnRedrawItems(hwnd, s, index, lParam);
+    case LVM_GETTOPINDEX:
+      return OnGetTopIndex(hwnd, s);
     case LVM_GETCOUNTPERPAGE:
-      UpdateLayout(hwnd, s);
-      return s.layout.style == LVS_REPORT ? s.layout.visibleLines
-                                          : s.layout.perLine * s.layout.visibleLines;
+      return OnGetCountPerPage(hwnd, s);
     case LVM_EDITLABELA:
-      if (index < 0) {
-        EndEdit(hwnd, s, false);
-        return 0;
-      }
-      return reinterpret_cast<LRESULT>(BeginEdit(hwnd, s, index));
+      return OnEditLabel(hwnd, s, index);
     case LVM_GETEDITCONTROL:
       return reinterpret_cast<LRESULT>(s.edit);
+  }
+  return WindowMessage(hwnd, s, msg, wParam, lParam);
+}
+
+// The LVM_ messages about columns and looks, then those about items.
+LRESULT ListMessage(HWND hwnd, TState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  switch (msg) {
     case LVM_INSERTCOLUMNA:
-      return lParam ? InsertColumn(hwnd, s, index, *reinterpret_cast<const LVCOLUMNA*>(lParam))
-                    : -1;
-    case LVM_SETCOLUMNA: {
-      const auto* in = reinterpret_cast<const LVCOLUMNA*>(lParam);
-      if (!in || index < 0 || index >= static_cast<int>(s.columns.size())) return FALSE;
-      CopyColumnIn(s.columns[index], *in);
-      SyncHeaderItem(s, index, false);
-      Relayout(hwnd, s);
-      return TRUE;
-    }
-    case LVM_GETCOLUMNA: {
-      auto* out = reinterpret_cast<LVCOLUMNA*>(lParam);
-      if (!out || index < 0 || index >= static_cast<int>(s.columns.size())) return FALSE;
-      const TColumn& c = s.columns[index];
-      if (out->mask & LVCF_FMT) out->fmt = c.fmt;
-      if (out->mask & LVCF_WIDTH) out->cx = c.width;
-      if (out->mask & LVCF_TEXT) CopyText(c.text, out->pszText, out->cchTextMax);
-      if (out->mask & LVCF_SUBITEM) out->iSubItem = c.subItem;
-      if (out->mask & LVCF_IMAGE) out->iImage = c.image;
-      if (out->mask & LVCF_ORDER) out->iOrder = index;
-      return TRUE;
-    }
+      return OnInsertColumn(hwnd, s, index, lParam);
+    case LVM_SETCOLUMNA:
+      return OnSetColumn(hwnd, s, index, lParam);
+    case LVM_GETCOLUMNA:
+      return OnGetColumn(s, index, lParam);
     case LVM_DELETECOLUMN:
-      if (index < 0 || index >= static_cast<int>(s.columns.size())) return FALSE;
-      s.columns.erase(s.columns.begin() + index);
-      if (s.header) SendMessage(s.header, HDM_DELETEITEM, index, 0);
-      Relayout(hwnd, s);
-      return TRUE;
-    case LVM_GETCOLUMNWIDTH: {
-      const DWORD type = Style(hwnd) & LVS_TYPEMASK;
-      if (type == LVS_LIST || type == LVS_SMALLICON) {
-        UpdateLayout(hwnd, s);
-        return s.layout.cellWidth;
-      }
-      return index >= 0 && index < static_cast<int>(s.columns.size()) ? s.columns[index].width : 0;
-    }
+      return OnDeleteColumn(hwnd, s, index);
+    case LVM_GETCOLUMNWIDTH:
+      return OnGetColumnWidth(hwnd, s, index);
     case LVM_SETCOLUMNWIDTH:
       return SetColumnWidth(hwnd, s, index, static_cast<short>(LOWORD(lParam)));
     case LVM_GETHEADER:
       return reinterpret_cast<LRESULT>(s.header);
-    case LVM_SETIMAGELIST: {
-      HIMAGELIST* slot = wParam == LVSIL_NORMAL  ? &s.largeImages
-                         : wParam == LVSIL_SMALL ? &s.smallImages
-                                                 : nullptr;
-      if (!slot) return 0;
-      HIMAGELIST old = *slot;
-      *slot = reinterpret_cast<HIMAGELIST>(lParam);
-      Relayout(hwnd, s);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case LVM_SETIMAGELIST:
+      return OnSetImageList(hwnd, s, wParam, lParam);
     case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(wParam == LVSIL_NORMAL  ? s.largeImages
-                                       : wParam == LVSIL_SMALL ? s.smallImages
-                                                               : nullptr);
+      return OnGetImageList(s, wParam);
     case LVM_GETSTRINGWIDTHA:
       return lParam ? TextWidth(hwnd, s, reinterpret_cast<LPCSTR>(lParam)) : 0;
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const DWORD old = s.exStyle;
-      const DWORD mask = wParam ? static_cast<DWORD>(wParam) : ~0u;
-      s.exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      if ((s.exStyle & ~old) & LVS_EX_CHECKBOXES) {
-        for (TItem& item : s.items)
-          if (!(item.state & LVIS_STATEIMAGEMASK)) item.state |= INDEXTOSTATEIMAGEMASK(1);
-      }
-      if (s.exStyle != old) Relayout(hwnd, s);
-      return old;
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return OnSetExtendedStyle(hwnd, s, wParam, lParam);
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return s.exStyle;
     case LVM_SETBKCOLOR:
-      s.bkColor = static_cast<COLORREF>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
+      return OnSetColor(hwnd, s.bkColor, lParam);
     case LVM_GETBKCOLOR:
-      return s.bkColor == 0xFFFFFFFF ? GetSysColor(COLOR_WINDOW) : s.bkColor;
+      return ColorResult(s.bkColor, COLOR_WINDOW);
     case LVM_SETTEXTCOLOR:
-      s.textColor = static_cast<COLORREF>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
+      return OnSetColor(hwnd, s.textColor, lParam);
     case LVM_GETTEXTCOLOR:
-      return s.textColor == 0xFFFFFFFF ? GetSysColor(COLOR_WINDOWTEXT) : s.textColor;
+      return ColorResult(s.textColor, COLOR_WINDOWTEXT);
   }
-  handled = false;
-  return 0;
+  return ItemMessage(hwnd, s, msg, wParam, lParam);
 }
 
 LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1043,104 +1292,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SETFONT) Relayout(hwnd, *s);
     return r;
   }
-  bool handled;
-  const LRESULT r = ListMessage(hwnd, *s, msg, wParam, lParam, handled);
-  if (handled) return r;
-  const POINT pt = PointFromLParam(lParam);
-  switch (msg) {
-    case WM_CREATE:
-      OnCreate(hwnd, *s);
-      return 0;
-    case WM_DESTROY:
-      OnDestroy(hwnd, *s);
-      return 0;
-    case WM_SIZE:
-    case WM_STYLECHANGED:
-      Relayout(hwnd, *s);
-      return 0;
-    case WM_SETREDRAW:
-      DefWindowProc(hwnd, msg, wParam, lParam);
-      if (wParam) Relayout(hwnd, *s);
-      return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      s->hasFocus = msg == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      NMHDR nm;
-      Notify(hwnd, s->hasFocus ? NM_SETFOCUS : NM_KILLFOCUS, nm);
-      return 0;
-    }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_KEYDOWN:
-      KeyDown(hwnd, *s, static_cast<UINT>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      LeftDown(hwnd, *s, wParam, pt, msg == WM_LBUTTONDBLCLK);
-      return 0;
-    case WM_LBUTTONUP:
-      LeftUp(hwnd, *s, wParam, pt);
-      return 0;
-    case WM_MOUSEMOVE:
-      MouseMove(hwnd, *s, pt);
-      return 0;
-    case WM_RBUTTONDOWN:
-      RightDown(hwnd, *s, pt);
-      return 0;
-    case WM_RBUTTONUP:
-      if (ActivateNotice(hwnd, *s, NM_RCLICK, pt, wParam)) return 0;
-      break;  // the default turns it into WM_CONTEXTMENU
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lParam) != hwnd) {
-        s->leftDown = false;
-        s->pressedBar = -1;
-        KillTimer(hwnd, kRepeatTimer);
-      }
-      return 0;
-    case WM_TIMER:
-      if (wParam == kEditTimer) {
-        KillTimer(hwnd, kEditTimer);
-        if (Valid(*s, s->focused) && (Style(hwnd) & LVS_EDITLABELS))
-          BeginEdit(hwnd, *s, s->focused);
-        return 0;
-      }
-      if (wParam == kRepeatTimer) {
-        if (s->pressedBar >= 0 && s->pressedCode != kScrollThumb) {
-          const POINT at = [&] {
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(hwnd, &p);
-            return p;
-          }();
-          TControlScrollBar& bar = s->pressedBar == 0 ? s->vbar : s->hbar;
-          // Paging stops once the thumb reaches the pointer.
-          if (bar.HitTest(at) == s->pressedCode)
-            Scroll(hwnd, *s, s->pressedBar == 0, static_cast<WORD>(s->pressedCode), 0);
-        } else {
-          KillTimer(hwnd, kRepeatTimer);
-        }
-        return 0;
-      }
-      break;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-      Scroll(hwnd, *s, msg == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
-      return 0;
-    case WM_MOUSEWHEEL:
-      Wheel(hwnd, *s, wParam);
-      return 0;
-    case WM_NOTIFY: {
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (hdr && hdr->hwndFrom == s->header) return HeaderNotify(hwnd, *s, *hdr);
-      break;
-    }
-    case WM_COMMAND:
-      // The editor's notices are of no interest to the parent.
-      if (reinterpret_cast<HWND>(lParam) == s->edit) return 0;
-      break;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return ListMessage(hwnd, *s, msg, wParam, lParam);
 }
 
 }  // namespace

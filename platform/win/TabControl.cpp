@@ -238,167 +238,242 @@ bool SetItem(TTab& t, const TCITEMA& item) {
   return true;
 }
 
+LRESULT OnEnable(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+// WM_SETFOCUS, WM_KILLFOCUS.
+LRESULT OnFocus(HWND hwnd, TTabState& s, bool gained) {
+  s.focused = gained;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+// A press on the scroll buttons moves the first tab shown; on a tab, it
+// takes the focus (unless TCS_FOCUSNEVER) and chooses the tab.
+LRESULT OnButtonDown(HWND hwnd, TTabState& s, LPARAM lParam) {
+  const POINT p = PointFromLParam(lParam);
+  if (const TTabLayout l = LayoutTabs(hwnd, s); l.scrolls) {
+    const int step = PtInRect(l.back, p) ? -1 : PtInRect(l.forward, p) ? 1 : 0;
+    if (step) {
+      s.first = std::clamp(s.first + step, 0, l.lastFirst);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    }
+  }
+  const int i = HitTest(hwnd, s, p);
+  if (i < 0) return 0;
+  if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & TCS_FOCUSNEVER) && GetFocus() != hwnd) SetFocus(hwnd);
+  if (IsWindow(hwnd)) UserSelect(hwnd, s, i);
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd, TTabState& s, LPARAM lParam) {
+  if (HitTest(hwnd, s, PointFromLParam(lParam)) >= 0) Notify(hwnd, NM_CLICK);
+  return 0;
+}
+
+// The arrows step through the tabs, Home and End go to the ends.
+LRESULT OnKeyDown(HWND hwnd, TTabState& s, WPARAM wParam) {
+  int to = s.sel;
+  switch (wParam) {
+    case VK_LEFT:
+      to = s.sel - 1;
+      break;
+    case VK_RIGHT:
+      to = s.sel + 1;
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = Count(s) - 1;
+      break;
+    default:
+      return 0;
+  }
+  UserSelect(hwnd, s, to);
+  return 0;
+}
+
+LRESULT OnSetImageList(HWND hwnd, TTabState& s, LPARAM lParam) {
+  const HIMAGELIST old = s.images;
+  s.images = reinterpret_cast<HIMAGELIST>(lParam);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnInsertItem(HWND hwnd, TTabState& s, WPARAM wParam, LPARAM lParam) {
+  const auto* item = reinterpret_cast<const TCITEMA*>(lParam);
+  if (!item) return -1;
+  const int at = std::max(0, std::min(static_cast<int>(wParam), Count(s)));
+  TTab t;
+  SetItem(t, *item);
+  s.tabs.insert(s.tabs.begin() + at, t);
+  if (s.sel >= at) ++s.sel;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return at;
+}
+
+// The tab at index wParam, or nullptr when there is none.
+TTab* TabAt(TTabState& s, WPARAM wParam) {
+  const int i = static_cast<int>(wParam);
+  return i < 0 || i >= Count(s) ? nullptr : &s.tabs[static_cast<size_t>(i)];
+}
+
+LRESULT OnSetItem(HWND hwnd, TTabState& s, WPARAM wParam, LPARAM lParam) {
+  const auto* item = reinterpret_cast<const TCITEMA*>(lParam);
+  TTab* t = TabAt(s, wParam);
+  if (!item || !t) return FALSE;
+  SetItem(*t, *item);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnGetItem(TTabState& s, WPARAM wParam, LPARAM lParam) {
+  auto* item = reinterpret_cast<TCITEMA*>(lParam);
+  const TTab* t = TabAt(s, wParam);
+  if (!item || !t) return FALSE;
+  if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+    const size_t n = std::min<size_t>(t->text.size(), static_cast<size_t>(item->cchTextMax - 1));
+    std::memcpy(item->pszText, t->text.data(), n);
+    item->pszText[n] = '\0';
+  }
+  if (item->mask & TCIF_IMAGE) item->iImage = t->image;
+  if (item->mask & TCIF_PARAM) item->lParam = t->param;
+  return TRUE;
+}
+
+LRESULT OnDeleteItem(HWND hwnd, TTabState& s, WPARAM wParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) return FALSE;
+  s.tabs.erase(s.tabs.begin() + i);
+  if (s.sel == i)
+    s.sel = -1;
+  else if (s.sel > i)
+    --s.sel;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnDeleteAllItems(HWND hwnd, TTabState& s) {
+  s.tabs.clear();
+  s.sel = -1;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnGetItemRect(HWND hwnd, TTabState& s, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(wParam);
+  if (!lParam || i < 0 || i >= Count(s)) return FALSE;
+  *reinterpret_cast<RECT*>(lParam) = LayoutTabs(hwnd, s).tabs[static_cast<size_t>(i)];
+  return TRUE;
+}
+
+// TCM_SETCURSEL, TCM_SETCURFOCUS: the program's choice, not notified.
+LRESULT OnSetCurSel(HWND hwnd, TTabState& s, WPARAM wParam) {
+  const int old = s.sel;
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) return -1;
+  s.sel = i;
+  ShowSelected(hwnd, s);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return old;
+}
+
+LRESULT OnHitTest(HWND hwnd, TTabState& s, LPARAM lParam) {
+  auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
+  if (!info) return -1;
+  const int i = HitTest(hwnd, s, info->pt);
+  info->flags = i < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
+  return i;
+}
+
+// TCM_ADJUSTRECT: from the display area to the window's (wParam TRUE) or
+// back.
+LRESULT OnAdjustRect(const TTabState& s, WPARAM wParam, LPARAM lParam) {
+  auto* r = reinterpret_cast<RECT*>(lParam);
+  if (!r) return 0;
+  const int top = RowHeight(s) + kFrameInset, side = kFrameInset;
+  if (wParam) {
+    r->left -= side;
+    r->right += side;
+    r->top -= top;
+    r->bottom += side;
+  } else {
+    r->left += side;
+    r->right -= side;
+    r->top += top;
+    r->bottom -= side;
+  }
+  return 0;
+}
+
+// The window's own messages; the rest go on to DefWindowProc.
+LRESULT WindowMessage(HWND hwnd, TTabState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_ENABLE:
+      return OnEnable(hwnd);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+      return OnFocus(hwnd, s, true);
+    case WM_KILLFOCUS:
+      return OnFocus(hwnd, s, false);
+    case WM_LBUTTONDOWN:
+      return OnButtonDown(hwnd, s, lParam);
+    case WM_LBUTTONUP:
+      return OnButtonUp(hwnd, s, lParam);
+    case WM_KEYDOWN:
+      return OnKeyDown(hwnd, s, wParam);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The TCM_ messages, then the window's own.
+LRESULT TabMessage(HWND hwnd, TTabState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case TCM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(s.images);
+    case TCM_SETIMAGELIST:
+      return OnSetImageList(hwnd, s, lParam);
+    case TCM_GETITEMCOUNT:
+      return Count(s);
+    case TCM_INSERTITEMA:
+      return OnInsertItem(hwnd, s, wParam, lParam);
+    case TCM_SETITEMA:
+      return OnSetItem(hwnd, s, wParam, lParam);
+    case TCM_GETITEMA:
+      return OnGetItem(s, wParam, lParam);
+    case TCM_DELETEITEM:
+      return OnDeleteItem(hwnd, s, wParam);
+    case TCM_DELETEALLITEMS:
+      return OnDeleteAllItems(hwnd, s);
+    case TCM_GETITEMRECT:
+      return OnGetItemRect(hwnd, s, wParam, lParam);
+    case TCM_GETCURSEL:
+    case TCM_GETCURFOCUS:
+      return s.sel;
+    case TCM_SETCURSEL:
+    case TCM_SETCURFOCUS:
+      return OnSetCurSel(hwnd, s, wParam);
+    case TCM_HITTEST:
+      return OnHitTest(hwnd, s, lParam);
+    case TCM_GETROWCOUNT:
+      return 1;
+    case TCM_ADJUSTRECT:
+      return OnAdjustRect(s, wParam, lParam);
+  }
+  return WindowMessage(hwnd, s, msg, wParam, lParam);
+}
+
 LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const std::shared_ptr<TTabState> s = ControlWindowState<TTabState>(hwnd, msg);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (LRESULT r; HandleControlWindowMessage(hwnd, msg, wParam, lParam, s->font, &Paint, r))
     return r;
-  switch (msg) {
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      s->focused = msg == WM_SETFOCUS;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      const POINT p = PointFromLParam(lParam);
-      if (const TTabLayout l = LayoutTabs(hwnd, *s); l.scrolls) {
-        const int step = PtInRect(l.back, p) ? -1 : PtInRect(l.forward, p) ? 1 : 0;
-        if (step) {
-          s->first = std::clamp(s->first + step, 0, l.lastFirst);
-          InvalidateRect(hwnd, nullptr, FALSE);
-          return 0;
-        }
-      }
-      const int i = HitTest(hwnd, *s, p);
-      if (i < 0) return 0;
-      if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & TCS_FOCUSNEVER) && GetFocus() != hwnd)
-        SetFocus(hwnd);
-      if (IsWindow(hwnd)) UserSelect(hwnd, *s, i);
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (HitTest(hwnd, *s, PointFromLParam(lParam)) >= 0) Notify(hwnd, NM_CLICK);
-      return 0;
-    case WM_KEYDOWN: {
-      int to = s->sel;
-      switch (wParam) {
-        case VK_LEFT:
-          to = s->sel - 1;
-          break;
-        case VK_RIGHT:
-          to = s->sel + 1;
-          break;
-        case VK_HOME:
-          to = 0;
-          break;
-        case VK_END:
-          to = Count(*s) - 1;
-          break;
-        default:
-          return 0;
-      }
-      UserSelect(hwnd, *s, to);
-      return 0;
-    }
-    case TCM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(s->images);
-    case TCM_SETIMAGELIST: {
-      const HIMAGELIST old = s->images;
-      s->images = reinterpret_cast<HIMAGELIST>(lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case TCM_GETITEMCOUNT:
-      return Count(*s);
-    case TCM_INSERTITEMA: {
-      const auto* item = reinterpret_cast<const TCITEMA*>(lParam);
-      if (!item) return -1;
-      const int at = std::max(0, std::min(static_cast<int>(wParam), Count(*s)));
-      TTab t;
-      SetItem(t, *item);
-      s->tabs.insert(s->tabs.begin() + at, t);
-      if (s->sel >= at) ++s->sel;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return at;
-    }
-    case TCM_SETITEMA:
-    case TCM_GETITEMA: {
-      const int i = static_cast<int>(wParam);
-      auto* item = reinterpret_cast<TCITEMA*>(lParam);
-      if (!item || i < 0 || i >= Count(*s)) return FALSE;
-      TTab& t = s->tabs[static_cast<size_t>(i)];
-      if (msg == TCM_SETITEMA) {
-        SetItem(t, *item);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return TRUE;
-      }
-      if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const size_t n = std::min<size_t>(t.text.size(), static_cast<size_t>(item->cchTextMax - 1));
-        std::memcpy(item->pszText, t.text.data(), n);
-        item->pszText[n] = '\0';
-      }
-      if (item->mask & TCIF_IMAGE) item->iImage = t.image;
-      if (item->mask & TCIF_PARAM) item->lParam = t.param;
-      return TRUE;
-    }
-    case TCM_DELETEITEM: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) return FALSE;
-      s->tabs.erase(s->tabs.begin() + i);
-      if (s->sel == i)
-        s->sel = -1;
-      else if (s->sel > i)
-        --s->sel;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    }
-    case TCM_DELETEALLITEMS:
-      s->tabs.clear();
-      s->sel = -1;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    case TCM_GETITEMRECT: {
-      const int i = static_cast<int>(wParam);
-      if (!lParam || i < 0 || i >= Count(*s)) return FALSE;
-      *reinterpret_cast<RECT*>(lParam) = LayoutTabs(hwnd, *s).tabs[static_cast<size_t>(i)];
-      return TRUE;
-    }
-    case TCM_GETCURSEL:
-    case TCM_GETCURFOCUS:
-      return s->sel;
-    case TCM_SETCURSEL:
-    case TCM_SETCURFOCUS: {
-      const int old = s->sel;
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) return -1;
-      s->sel = i;
-      ShowSelected(hwnd, *s);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return old;
-    }
-    case TCM_HITTEST: {
-      auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
-      if (!info) return -1;
-      const int i = HitTest(hwnd, *s, info->pt);
-      info->flags = i < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
-      return i;
-    }
-    case TCM_GETROWCOUNT:
-      return 1;
-    case TCM_ADJUSTRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return 0;
-      const int top = RowHeight(*s) + kFrameInset, side = kFrameInset;
-      if (wParam) {
-        r->left -= side;
-        r->right += side;
-        r->top -= top;
-        r->bottom += side;
-      } else {
-        r->left += side;
-        r->right -= side;
-        r->top += top;
-        r->bottom -= side;
-      }
-      return 0;
-    }
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return TabMessage(hwnd, *s, msg, wParam, lParam);
 }
 
 }  // namespace

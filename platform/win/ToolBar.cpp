@@ -431,204 +431,290 @@ LRESULT StateQuery(const TBarState& s, WPARAM command, BYTE bit) {
   return (s.buttons[static_cast<size_t>(i)].fsState & bit) ? TRUE : FALSE;
 }
 
+LRESULT OnCreate(HWND hwnd, TBarState& s, WPARAM wParam, LPARAM lParam) {
+  if (GetWindowLongPtr(hwnd, GWL_STYLE) & TBSTYLE_TOOLTIPS)
+    s.tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, "",
+                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, nullptr, nullptr,
+                           HInstance(), nullptr);
+  return DefWindowProc(hwnd, WM_CREATE, wParam, lParam);
+}
+
+LRESULT OnDestroy(HWND hwnd, TBarState& s, WPARAM wParam, LPARAM lParam) {
+  KillTimer(hwnd, kTipTimer);
+  KillTimer(hwnd, kLeaveTimer);
+  if (s.tip) {
+    DestroyWindow(s.tip);
+    s.tip = nullptr;
+  }
+  return DefWindowProc(hwnd, WM_DESTROY, wParam, lParam);
+}
+
+// The tip asks the bar; the bar's parent knows the texts.
+LRESULT OnNotify(HWND hwnd, const TBarState& s, WPARAM wParam, LPARAM lParam) {
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+  if (hdr && hdr->hwndFrom == s.tip)
+    if (HWND parent = GetParent(hwnd)) return SendMessage(parent, WM_NOTIFY, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnEnable(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnTimer(HWND hwnd, TBarState& s, WPARAM wParam) {
+  if (wParam == kTipTimer) ShowTip(hwnd, s);
+  if (wParam == kLeaveTimer) CheckLeave(hwnd, s);
+  return 0;
+}
+
+// A held button shows pressed only while the pointer stays on it; else
+// the button under the pointer is the hot one.
+LRESULT OnMouseMove(HWND hwnd, TBarState& s, LPARAM lParam) {
+  const POINT p = PointFromLParam(lParam);
+  if (s.pressed >= 0) {
+    const bool inside = ButtonAt(s, p) == s.pressed;
+    if (inside != s.pressedInside) {
+      s.pressedInside = inside;
+      RedrawButton(hwnd, s, s.pressed);
+    }
+    return 0;
+  }
+  SetHot(hwnd, s, ActiveButtonAt(s, p));
+  return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, TBarState& s, LPARAM lParam) {
+  ButtonDown(hwnd, s, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd, TBarState& s, LPARAM lParam) {
+  ButtonUp(hwnd, s, PointFromLParam(lParam));
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, TBarState& s, LPARAM lParam) {
+  if (s.pressed >= 0 && reinterpret_cast<HWND>(lParam) != hwnd) {
+    RedrawButton(hwnd, s, s.pressed);
+    s.pressed = -1;
+    s.pressedInside = false;
+  }
+  return 0;
+}
+
+// TB_ADDBUTTONSA (wParam buttons at the end) and TB_INSERTBUTTONA (one
+// button before index wParam).
+LRESULT OnAddButtons(HWND hwnd, TBarState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto* buttons = reinterpret_cast<const TBBUTTON*>(lParam);
+  if (!buttons) return FALSE;
+  // A caption is given as a pointer to its text (the string pool of
+  // indexes is not kept): the bar keeps a copy.
+  auto caption = [](const TBBUTTON& b) {
+    return b.iString > 0xFFFF ? String(reinterpret_cast<LPCSTR>(b.iString)) : String();
+  };
+  Remeasure(s);
+  if (msg == TB_ADDBUTTONSA) {
+    s.buttons.insert(s.buttons.end(), buttons, buttons + wParam);
+    for (WPARAM n = 0; n < wParam; ++n) s.texts.push_back(caption(buttons[n]));
+  } else {
+    const int at = static_cast<int>(wParam);
+    if (at < 0 || at > Count(s)) return FALSE;
+    s.buttons.insert(s.buttons.begin() + at, *buttons);
+    s.texts.insert(s.texts.begin() + at, caption(*buttons));
+    if (s.hot >= at) ++s.hot;
+    if (s.pressed >= at) ++s.pressed;
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnDeleteButton(HWND hwnd, TBarState& s, WPARAM wParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s)) return FALSE;
+  HideTip(hwnd, s);
+  s.buttons.erase(s.buttons.begin() + i);
+  s.texts.erase(s.texts.begin() + i);
+  Remeasure(s);
+  if (s.hot == i) s.hot = -1;
+  if (s.hot > i) --s.hot;
+  if (s.pressed == i) {
+    s.pressed = -1;
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  if (s.pressed > i) --s.pressed;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnGetButton(const TBarState& s, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s) || !lParam) return FALSE;
+  auto* out = reinterpret_cast<TBBUTTON*>(lParam);
+  *out = s.buttons[static_cast<size_t>(i)];
+  const String& text = s.texts[static_cast<size_t>(i)];
+  out->iString = text.empty() ? 0 : reinterpret_cast<INT_PTR>(text.c_str());
+  return TRUE;
+}
+
+LRESULT OnGetState(const TBarState& s, WPARAM wParam) {
+  const int i = IndexOfCommand(s, static_cast<int>(wParam));
+  return i < 0 ? -1 : s.buttons[static_cast<size_t>(i)].fsState;
+}
+
+LRESULT OnSetState(HWND hwnd, TBarState& s, WPARAM wParam, LPARAM lParam) {
+  const int i = IndexOfCommand(s, static_cast<int>(wParam));
+  if (i < 0) return FALSE;
+  s.buttons[static_cast<size_t>(i)].fsState = static_cast<BYTE>(LOWORD(lParam));
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+// TB_GETITEMRECT (by index) and TB_GETRECT (by command).
+LRESULT OnGetRect(const TBarState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i =
+      msg == TB_GETRECT ? IndexOfCommand(s, static_cast<int>(wParam)) : static_cast<int>(wParam);
+  if (i < 0 || i >= Count(s) || !lParam) return FALSE;
+  *reinterpret_cast<RECT*>(lParam) = ButtonRect(s, i);
+  return TRUE;
+}
+
+LRESULT OnHitTest(const TBarState& s, LPARAM lParam) {
+  const auto* p = reinterpret_cast<const POINT*>(lParam);
+  if (!p) return -1;
+  const int i = ButtonAt(s, *p);
+  // Separators and the space after the buttons answer negative numbers.
+  if (i >= 0 && !IsSeparator(s.buttons[static_cast<size_t>(i)])) return i;
+  return i >= 0 ? -i - 1 : -Count(s) - 1;
+}
+
+LRESULT OnSetButtonSize(HWND hwnd, TBarState& s, LPARAM lParam) {
+  s.buttonSize = SIZE{std::max(1, static_cast<int>(LOWORD(lParam))),
+                      std::max(1, static_cast<int>(HIWORD(lParam)))};
+  Remeasure(s);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return TRUE;
+}
+
+LRESULT OnSetImageList(HWND hwnd, TBarState& s, LPARAM lParam) {
+  const HIMAGELIST old = s.images;
+  s.images = reinterpret_cast<HIMAGELIST>(lParam);
+  Remeasure(s);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetExtendedStyle(HWND hwnd, TBarState& s, LPARAM lParam) {
+  const DWORD old = s.exStyle;
+  s.exStyle = static_cast<DWORD>(lParam);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return old;
+}
+
+LRESULT OnSetHotItem(HWND hwnd, TBarState& s, WPARAM wParam) {
+  const int old = s.hot;
+  const int i = static_cast<int>(wParam);
+  SetHot(hwnd, s, i >= 0 && i < Count(s) ? i : -1);
+  return old;
+}
+
+// The window's own messages; the rest go on to DefWindowProc.
+LRESULT WindowMessage(HWND hwnd, TBarState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      return OnCreate(hwnd, s, wParam, lParam);
+    case WM_DESTROY:
+      return OnDestroy(hwnd, s, wParam, lParam);
+    case WM_NOTIFY:
+      return OnNotify(hwnd, s, wParam, lParam);
+    case WM_ENABLE:
+      return OnEnable(hwnd);
+    case WM_TIMER:
+      return OnTimer(hwnd, s, wParam);
+    case WM_MOUSEMOVE:
+      return OnMouseMove(hwnd, s, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return OnButtonDown(hwnd, s, lParam);
+    case WM_LBUTTONUP:
+      return OnButtonUp(hwnd, s, lParam);
+    case WM_CAPTURECHANGED:
+      return OnCaptureChanged(hwnd, s, lParam);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The TB_ messages, then the window's own.
+LRESULT BarMessage(HWND hwnd, TBarState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool on = LOWORD(lParam) != 0;
+  switch (msg) {
+    case TB_BUTTONSTRUCTSIZE:
+      return 0;
+    case TB_ADDBUTTONSA:
+    case TB_INSERTBUTTONA:
+      return OnAddButtons(hwnd, s, msg, wParam, lParam);
+    case TB_DELETEBUTTON:
+      return OnDeleteButton(hwnd, s, wParam);
+    case TB_GETBUTTON:
+      return OnGetButton(s, wParam, lParam);
+    case TB_BUTTONCOUNT:
+      return Count(s);
+    case TB_COMMANDTOINDEX:
+      return IndexOfCommand(s, static_cast<int>(wParam));
+    case TB_ENABLEBUTTON:
+      return SetStateBit(hwnd, s, wParam, TBSTATE_ENABLED, on);
+    case TB_CHECKBUTTON:
+      return SetStateBit(hwnd, s, wParam, TBSTATE_CHECKED, on);
+    case TB_PRESSBUTTON:
+      return SetStateBit(hwnd, s, wParam, TBSTATE_PRESSED, on);
+    case TB_HIDEBUTTON:
+      return SetStateBit(hwnd, s, wParam, TBSTATE_HIDDEN, on);
+    case TB_ISBUTTONENABLED:
+      return StateQuery(s, wParam, TBSTATE_ENABLED);
+    case TB_ISBUTTONCHECKED:
+      return StateQuery(s, wParam, TBSTATE_CHECKED);
+    case TB_ISBUTTONPRESSED:
+      return StateQuery(s, wParam, TBSTATE_PRESSED);
+    case TB_ISBUTTONHIDDEN:
+      return StateQuery(s, wParam, TBSTATE_HIDDEN);
+    case TB_GETSTATE:
+      return OnGetState(s, wParam);
+    case TB_SETSTATE:
+      return OnSetState(hwnd, s, wParam, lParam);
+    case TB_GETITEMRECT:
+    case TB_GETRECT:
+      return OnGetRect(s, msg, wParam, lParam);
+    case TB_HITTEST:
+      return OnHitTest(s, lParam);
+    case TB_SETBUTTONSIZE:
+      return OnSetButtonSize(hwnd, s, lParam);
+    case TB_GETBUTTONSIZE:
+      return MAKELPARAM(ButtonSize(s).cx, ButtonSize(s).cy);
+    case TB_SETIMAGELIST:
+      return OnSetImageList(hwnd, s, lParam);
+    case TB_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(s.images);
+    case TB_GETTOOLTIPS:
+      return reinterpret_cast<LRESULT>(s.tip);
+    case TB_SETEXTENDEDSTYLE:
+      return OnSetExtendedStyle(hwnd, s, lParam);
+    case TB_GETEXTENDEDSTYLE:
+      return s.exStyle;
+    case TB_GETHOTITEM:
+      return s.hot;
+    case TB_SETHOTITEM:
+      return OnSetHotItem(hwnd, s, wParam);
+  }
+  return WindowMessage(hwnd, s, msg, wParam, lParam);
+}
+
 LRESULT ToolBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const std::shared_ptr<TBarState> s = ControlWindowState<TBarState>(hwnd, msg);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (msg == WM_SETFONT) Remeasure(*s);
   if (LRESULT r; HandleControlWindowMessage(hwnd, msg, wParam, lParam, s->font, &Paint, r))
     return r;
-  switch (msg) {
-    case WM_CREATE:
-      if (GetWindowLongPtr(hwnd, GWL_STYLE) & TBSTYLE_TOOLTIPS)
-        s->tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, "",
-                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, nullptr,
-                                nullptr, HInstance(), nullptr);
-      break;
-    case WM_DESTROY:
-      KillTimer(hwnd, kTipTimer);
-      KillTimer(hwnd, kLeaveTimer);
-      if (s->tip) {
-        DestroyWindow(s->tip);
-        s->tip = nullptr;
-      }
-      break;
-    case WM_NOTIFY: {
-      // The tip asks the bar; the bar's parent knows the texts.
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr && hdr->hwndFrom == s->tip)
-        if (HWND parent = GetParent(hwnd)) return SendMessage(parent, WM_NOTIFY, wParam, lParam);
-      return 0;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_TIMER:
-      if (wParam == kTipTimer) ShowTip(hwnd, *s);
-      if (wParam == kLeaveTimer) CheckLeave(hwnd, *s);
-      return 0;
-    case WM_MOUSEMOVE: {
-      const POINT p = PointFromLParam(lParam);
-      if (s->pressed >= 0) {
-        const bool inside = ButtonAt(*s, p) == s->pressed;
-        if (inside != s->pressedInside) {
-          s->pressedInside = inside;
-          RedrawButton(hwnd, *s, s->pressed);
-        }
-        return 0;
-      }
-      SetHot(hwnd, *s, ActiveButtonAt(*s, p));
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      ButtonDown(hwnd, *s, PointFromLParam(lParam));
-      return 0;
-    case WM_LBUTTONUP:
-      ButtonUp(hwnd, *s, PointFromLParam(lParam));
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (s->pressed >= 0 && reinterpret_cast<HWND>(lParam) != hwnd) {
-        RedrawButton(hwnd, *s, s->pressed);
-        s->pressed = -1;
-        s->pressedInside = false;
-      }
-      return 0;
-    case TB_BUTTONSTRUCTSIZE:
-      return 0;
-    case TB_ADDBUTTONSA:
-    case TB_INSERTBUTTONA: {
-      const auto* buttons = reinterpret_cast<const TBBUTTON*>(lParam);
-      if (!buttons) return FALSE;
-      // A caption is given as a pointer to its text (the string pool of
-      // indexes is not kept): the bar keeps a copy.
-      auto caption = [](const TBBUTTON& b) {
-        return b.iString > 0xFFFF ? String(reinterpret_cast<LPCSTR>(b.iString)) : String();
-      };
-      Remeasure(*s);
-      if (msg == TB_ADDBUTTONSA) {
-        s->buttons.insert(s->buttons.end(), buttons, buttons + wParam);
-        for (WPARAM n = 0; n < wParam; ++n) s->texts.push_back(caption(buttons[n]));
-      } else {
-        const int at = static_cast<int>(wParam);
-        if (at < 0 || at > Count(*s)) return FALSE;
-        s->buttons.insert(s->buttons.begin() + at, *buttons);
-        s->texts.insert(s->texts.begin() + at, caption(*buttons));
-        if (s->hot >= at) ++s->hot;
-        if (s->pressed >= at) ++s->pressed;
-      }
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    }
-    case TB_DELETEBUTTON: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s)) return FALSE;
-      HideTip(hwnd, *s);
-      s->buttons.erase(s->buttons.begin() + i);
-      s->texts.erase(s->texts.begin() + i);
-      Remeasure(*s);
-      if (s->hot == i) s->hot = -1;
-      if (s->hot > i) --s->hot;
-      if (s->pressed == i) {
-        s->pressed = -1;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      if (s->pressed > i) --s->pressed;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    }
-    case TB_GETBUTTON: {
-      const int i = static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s) || !lParam) return FALSE;
-      auto* out = reinterpret_cast<TBBUTTON*>(lParam);
-      *out = s->buttons[static_cast<size_t>(i)];
-      const String& text = s->texts[static_cast<size_t>(i)];
-      out->iString = text.empty() ? 0 : reinterpret_cast<INT_PTR>(text.c_str());
-      return TRUE;
-    }
-    case TB_BUTTONCOUNT:
-      return Count(*s);
-    case TB_COMMANDTOINDEX:
-      return IndexOfCommand(*s, static_cast<int>(wParam));
-    case TB_ENABLEBUTTON:
-      return SetStateBit(hwnd, *s, wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
-    case TB_CHECKBUTTON:
-      return SetStateBit(hwnd, *s, wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
-    case TB_PRESSBUTTON:
-      return SetStateBit(hwnd, *s, wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
-    case TB_HIDEBUTTON:
-      return SetStateBit(hwnd, *s, wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
-    case TB_ISBUTTONENABLED:
-      return StateQuery(*s, wParam, TBSTATE_ENABLED);
-    case TB_ISBUTTONCHECKED:
-      return StateQuery(*s, wParam, TBSTATE_CHECKED);
-    case TB_ISBUTTONPRESSED:
-      return StateQuery(*s, wParam, TBSTATE_PRESSED);
-    case TB_ISBUTTONHIDDEN:
-      return StateQuery(*s, wParam, TBSTATE_HIDDEN);
-    case TB_GETSTATE: {
-      const int i = IndexOfCommand(*s, static_cast<int>(wParam));
-      return i < 0 ? -1 : s->buttons[static_cast<size_t>(i)].fsState;
-    }
-    case TB_SETSTATE: {
-      const int i = IndexOfCommand(*s, static_cast<int>(wParam));
-      if (i < 0) return FALSE;
-      s->buttons[static_cast<size_t>(i)].fsState = static_cast<BYTE>(LOWORD(lParam));
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    }
-    case TB_GETITEMRECT:
-    case TB_GETRECT: {
-      const int i = msg == TB_GETRECT ? IndexOfCommand(*s, static_cast<int>(wParam))
-                                      : static_cast<int>(wParam);
-      if (i < 0 || i >= Count(*s) || !lParam) return FALSE;
-      *reinterpret_cast<RECT*>(lParam) = ButtonRect(*s, i);
-      return TRUE;
-    }
-    case TB_HITTEST: {
-      const auto* p = reinterpret_cast<const POINT*>(lParam);
-      if (!p) return -1;
-      const int i = ButtonAt(*s, *p);
-      // Separators and the space after the buttons answer negative numbers.
-      if (i >= 0 && !IsSeparator(s->buttons[static_cast<size_t>(i)])) return i;
-      return i >= 0 ? -i - 1 : -Count(*s) - 1;
-    }
-    case TB_SETBUTTONSIZE:
-      s->buttonSize = SIZE{std::max(1, static_cast<int>(LOWORD(lParam))),
-                           std::max(1, static_cast<int>(HIWORD(lParam)))};
-      Remeasure(*s);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return TRUE;
-    case TB_GETBUTTONSIZE:
-      return MAKELPARAM(ButtonSize(*s).cx, ButtonSize(*s).cy);
-    case TB_SETIMAGELIST: {
-      const HIMAGELIST old = s->images;
-      s->images = reinterpret_cast<HIMAGELIST>(lParam);
-      Remeasure(*s);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case TB_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(s->images);
-    case TB_GETTOOLTIPS:
-      return reinterpret_cast<LRESULT>(s->tip);
-    case TB_SETEXTENDEDSTYLE: {
-      const DWORD old = s->exStyle;
-      s->exStyle = static_cast<DWORD>(lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return old;
-    }
-    case TB_GETEXTENDEDSTYLE:
-      return s->exStyle;
-    case TB_GETHOTITEM:
-      return s->hot;
-    case TB_SETHOTITEM: {
-      const int old = s->hot;
-      const int i = static_cast<int>(wParam);
-      SetHot(hwnd, *s, i >= 0 && i < Count(*s) ? i : -1);
-      return old;
-    }
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return BarMessage(hwnd, *s, msg, wParam, lParam);
 }
 
 }  // namespace

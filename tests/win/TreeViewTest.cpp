@@ -1,4 +1,5 @@
 // tests/win/TreeViewTest.cpp
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -741,6 +742,15 @@ TEST_F(TreeViewTest, PageKeysMoveByAPageAndCtrlScrollsWithoutSelecting) {
   SendMessage(t, WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(TreeView_GetNextVisible(t, top), TreeView_GetFirstVisible(t));
   EXPECT_EQ(TreeView_GetSelection(t), items[page]);
+  SendMessage(t, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[30 - (page + 1)]);
+  SendMessage(t, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[0]);
+  SendMessage(t, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[page + 1]) << "a page of whole rows";
+  SendMessage(t, WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_EQ(TreeView_GetFirstVisible(t), items[0]);
+  EXPECT_EQ(TreeView_GetSelection(t), items[page]);
   InjectKeyUp(VK_CONTROL);
   Pump();
   // Backspace goes to the parent; F2 edits.
@@ -899,6 +909,69 @@ TEST_F(TreeViewTest, ScrollingKeepsTheTopItemAndTheSelectionInView) {
   SendMessage(t, WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(POINT{client.right - 3, client.bottom}));
   SendMessage(t, WM_LBUTTONUP, 0, PointToLParam(POINT{client.right - 3, client.bottom}));
   EXPECT_EQ(TreeView_GetFirstVisible(t), items[50 - visible]) << "51 rows with the new first one";
+}
+
+// The bars the tree draws in its client area: a held track pages until the
+// thumb reaches the pointer, the horizontal bar steps and drags, the corner
+// between the bars answers nothing, and the tracks have the scroll-bar colour.
+TEST_F(TreeViewTest, TheDrawnBarsPageStepAndDragBothWays) {
+  HWND t = MakeTree(TVS_HASBUTTONS, 150, 100);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 40; ++i)
+    items.push_back(
+        Add(t, TVI_ROOT, ("a label longer than the tree is wide " + std::to_string(i)).c_str()));
+  UpdateWindow(t);  // painting measures the labels: the horizontal bar appears
+  RECT client;
+  GetClientRect(t, &client);
+  const int bar = ScrollBarSize();
+  const UINT visible = TreeView_GetVisibleCount(t);
+  const auto topIndex = [&] {
+    return std::find(items.begin(), items.end(), TreeView_GetFirstVisible(t)) - items.begin();
+  };
+  const auto labelLeft = [&] { return ItemRect(t, TreeView_GetFirstVisible(t)).left; };
+
+  const TSurface shown = CaptureWindow(t);
+  const TPixel track = PixelOfColor(GetSysColor(COLOR_SCROLLBAR)) & 0xFFFFFF;
+  EXPECT_EQ(shown.Pixel(client.right - bar / 2, client.bottom / 2) & 0xFFFFFF, track);
+  EXPECT_EQ(shown.Pixel(client.right / 2 + 10, client.bottom - bar / 2) & 0xFFFFFF, track);
+
+  // Held halfway down the vertical track, below the thumb.
+  const POINT middle{client.right - bar / 2, (client.bottom - bar) / 2};
+  SendMessage(t, WM_LBUTTONDOWN, 0, PointToLParam(middle));
+  EXPECT_EQ(topIndex(), static_cast<long>(visible)) << "one page at the press";
+  clock.Advance(400);
+  Pump();
+  for (int i = 0; i < 20; ++i) {
+    clock.Advance(50);
+    Pump();
+  }
+  const long stopped = topIndex();
+  EXPECT_GT(stopped, static_cast<long>(visible)) << "the held track repeats";
+  EXPECT_LT(stopped, static_cast<long>(items.size() - visible)) << "and stops at the thumb";
+  SendMessage(t, WM_LBUTTONUP, 0, PointToLParam(middle));
+
+  // The right arrow of the horizontal bar steps ten pixels; its thumb,
+  // dragged to the far end, shows the ends of the labels.
+  const int left = labelLeft();
+  Click(t, POINT{client.right - bar - bar / 2, client.bottom - bar / 2});
+  EXPECT_EQ(labelLeft(), left - 10);
+  Click(t, POINT{bar / 2, client.bottom - bar / 2});
+  EXPECT_EQ(labelLeft(), left);
+  SendMessage(t, WM_LBUTTONDOWN, 0, PointToLParam(POINT{bar + 2, client.bottom - bar / 2}));
+  EXPECT_EQ(labelLeft(), left) << "pressed on the thumb, not the track";
+  SendMessage(t, WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(POINT{client.right, client.bottom}));
+  SendMessage(t, WM_LBUTTONUP, 0, PointToLParam(POINT{client.right, client.bottom}));
+  const RECT end = ItemRect(t, TreeView_GetFirstVisible(t));
+  EXPECT_LT(end.left, left);
+  EXPECT_LE(end.right, client.right - bar) << "the label's end in view";
+  EXPECT_EQ(topIndex(), stopped) << "the vertical position stays";
+
+  // The corner between the bars.
+  const long top = topIndex();
+  const int scrolled = labelLeft();
+  Click(t, POINT{client.right - 2, client.bottom - 2});
+  EXPECT_EQ(topIndex(), top);
+  EXPECT_EQ(labelLeft(), scrolled);
 }
 
 TEST_F(TreeViewTest, SetRedrawFalseHoldsPaintingUntilSwitchedBack) {
