@@ -26,14 +26,14 @@
 #include "platform/controls/Screen.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/data/DataSource.h"
+#include "platform/files/DiskSpace.h"
+#include "platform/files/Mci.h"
 #include "platform/rtl/Environment.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileServices.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/DiskSpace.h"
-#include "platform/win/Mci.h"
 #include "ui/zAPIBalloon.h"
 
 namespace {

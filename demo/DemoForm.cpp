@@ -27,9 +27,9 @@
 #include "platform/controls/TreeView.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/draw/ShellIcons.h"
 #include "platform/rtl/ModuleInit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/ShellIcons.h"
 #include "ui/PickButton.h"
 #include "ui/zAPIBalloon.h"
 

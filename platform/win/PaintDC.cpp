@@ -7,12 +7,12 @@
 // of window surfaces.
 #include <algorithm>
 
+#include "platform/draw/GdiDevice.h"
+#include "platform/draw/Metrics.h"
+#include "platform/draw/Png.h"
 #include "platform/win/Display.h"
-#include "platform/win/GdiDevice.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
-#include "platform/win/Png.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystemState.h"
 

@@ -5,7 +5,7 @@
 // order and meaning). Text pointers are 8-bit UTF-8 unless the name ends in W.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 struct MSG {
   HWND hwnd = nullptr;

@@ -6,9 +6,9 @@
 #include <chrono>
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/win/ListView.h"
-#include "platform/win/TreeView.h"
 #include "platform/win/WindowSystemState.h"
+#include "platform/winctrls/ListView.h"
+#include "platform/winctrls/TreeView.h"
 
 namespace {
 std::atomic<TWindowSystem*> current_system{nullptr};

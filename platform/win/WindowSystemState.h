@@ -19,12 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/draw/Region.h"
+#include "platform/draw/Surface.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Hook.h"
 #include "platform/win/Input.h"
-#include "platform/win/Region.h"
-#include "platform/win/Surface.h"
 #include "platform/win/WinStructs.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"

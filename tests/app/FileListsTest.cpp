@@ -4,7 +4,7 @@
 
 #include "app/FileLists.h"
 #include "platform/controls/ListView.h"
-#include "platform/win/ShellIcons.h"
+#include "platform/draw/ShellIcons.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/rtl/ScopedEnv.h"
 

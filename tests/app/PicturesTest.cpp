@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ZorvetPictures.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/data/DataMessages.h"
 #include "platform/data/NumericFields.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/ModuleInit.h"
-#include "platform/win/MessageBoxHook.h"
 #include "platform/win/WindowSystem.h"
 #include "tests/controls/DialogScript.h"
 

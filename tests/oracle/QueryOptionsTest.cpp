@@ -4,7 +4,7 @@
 
 #include "QueryTestSupport.h"
 #include "oracle/OracleText.h"
-#include "platform/win/MessageBoxHook.h"
+#include "platform/rtl/MessageBoxHook.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "SessionTestSupport.h"
 #include "platform/rtl/Format.h"
-#include "platform/win/MessageBoxHook.h"
+#include "platform/rtl/MessageBoxHook.h"
 
 namespace {
 
