@@ -18,7 +18,6 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/rtl/WinTypes.h"
-#include "platform/win/WinStructs.h"
 
 constexpr int LF_FACESIZE = 32;
 constexpr LONG FW_DONTCARE = 0;

@@ -26,7 +26,6 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/rtl/WinTypes.h"
-#include "platform/win/WinStructs.h"
 
 // --- Colours -------------------------------------------------------------------
 

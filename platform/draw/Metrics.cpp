@@ -1,9 +1,6 @@
 // platform/draw/Metrics.cpp
 #include "platform/draw/Metrics.h"
 
-#include "platform/win/WinMessages.h"
-#include "platform/win/WinStructs.h"
-
 namespace {
 TScreenMetrics& Screen() {
   static TScreenMetrics metrics;
