@@ -3,6 +3,7 @@
 // Device contexts: memory DCs, the attribute state and its save stack,
 // coordinate origins and clipping, and how a DC turns into a painter.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/draw/GdiDevice.h"
 #include "platform/draw/GdiObjects.h"
@@ -70,6 +71,30 @@ TRegion DeviceArea(TDcObject& dc) {
       break;
   }
   return visible;
+}
+
+namespace {
+std::atomic<const TWindowDevices*> window_devices{nullptr};
+}  // namespace
+
+void SetWindowDevices(const TWindowDevices* devices) {
+  window_devices.store(devices);
+}
+
+bool WindowDevice(TDcObject& dc, std::shared_ptr<TSurface>& surface, TPoint& origin,
+                  TRegion& visible) {
+  const TWindowDevices* d = window_devices.load();
+  return d && d->windowDevice && d->windowDevice(dc, surface, origin, visible);
+}
+
+void NoteDrawing(TDcObject& dc, const TRegion& area) {
+  const TWindowDevices* d = window_devices.load();
+  if (d && d->noteDrawing) d->noteDrawing(dc, area);
+}
+
+std::shared_ptr<TSurface> ScreenSurface() {
+  const TWindowDevices* d = window_devices.load();
+  return d && d->screenSurface ? d->screenSurface() : nullptr;
 }
 
 TPainter PainterOf(TDcObject& dc) {

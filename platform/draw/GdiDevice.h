@@ -19,16 +19,30 @@ TPainter PainterOf(TDcObject& dc);
 // The DC's visible region in device coordinates, before the clip region.
 TRegion DeviceArea(TDcObject& dc);
 
-// Window DCs (PaintDC.cpp): the top-level surface, the device origin on it
-// and the visible region (surface coordinates). False for a window gone.
+// Windows and the screen belong to the window system, which sits above the
+// drawing layer: it hands in how their DCs reach pixels when it starts
+// (platform/win/PaintDC.cpp). Until then there is no window to draw on and no
+// screen, as when no window system exists.
+struct TWindowDevices {
+  // The top-level surface of a window DC, the device origin on it and the
+  // visible region (surface coordinates). False for a window gone.
+  bool (*windowDevice)(TDcObject& dc, std::shared_ptr<TSurface>& surface, TPoint& origin,
+                       TRegion& visible) = nullptr;
+  // Tells the display that `area` (surface coordinates) of the DC's window
+  // may be drawn into now. A DC of GetDC/GetDCEx may be held across
+  // messages (a drag's XOR line lives in one until the drag ends), and what
+  // it draws must reach the screen meanwhile, not only when it is released.
+  void (*noteDrawing)(TDcObject& dc, const TRegion& area) = nullptr;
+  // The screen's surface (the desktop), for DCs of no window.
+  std::shared_ptr<TSurface> (*screenSurface)() = nullptr;
+};
+// `devices` lives as long as the process.
+void SetWindowDevices(const TWindowDevices* devices);
+
+// The installed window devices' answers (false, nothing, nullptr without them).
 bool WindowDevice(TDcObject& dc, std::shared_ptr<TSurface>& surface, TPoint& origin,
                   TRegion& visible);
-// Tells the display that `area` (surface coordinates) of the DC's window
-// may be drawn into now. A DC of GetDC/GetDCEx may be held across messages
-// (a drag's XOR line lives in one until the drag ends), and what it draws
-// must reach the screen meanwhile, not only when it is released.
 void NoteDrawing(TDcObject& dc, const TRegion& area);
-// The screen's surface (the desktop), for DCs of no window.
 std::shared_ptr<TSurface> ScreenSurface();
 
 // Logical to device.

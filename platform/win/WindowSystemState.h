@@ -303,12 +303,18 @@ bool TakeTimerMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
 DWORD TimeToNextTimer();
 // The cursor table's initial entries (Cursor.cpp).
 void InitCursors(TWindowSystemState& s);
-// Registers the standard control classes ("Edit", "tooltips_class32", "SysTreeView32",
-// "#32768" menus, "SysListView32" with "SysHeader32").
+// Registers the classes every window system starts with: the "#32768"
+// menus, then the standard controls' classes.
 void RegisterStandardControls();
-void RegisterEditClass();     // EditControl.cpp
-void RegisterTooltipClass();  // Tooltip.cpp
-void RegisterMenuClass();     // PopupMenu.cpp
+void RegisterMenuClass();  // PopupMenu.cpp
+// The standard controls live above the window kernel (platform/winctrls),
+// which hands in here the function that registers their classes ("Edit",
+// "tooltips_class32", "SysTreeView32", "SysListView32" with "SysHeader32").
+// Without it a window system has the menus' class only.
+void SetStandardControls(void (*registerClasses)());
+// How device contexts of windows and of the screen reach pixels, handed to
+// the drawing layer when a window system starts (PaintDC.cpp).
+void InstallWindowDevices();
 // Update regions (UpdateRegion.cpp). `area` is in the window's client
 // coordinates, nullptr for all of it; `flags` are RedrawWindow's, of which
 // this applies the invalidating and validating ones.

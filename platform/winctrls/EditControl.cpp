@@ -23,6 +23,7 @@
 #include "platform/win/WindowPos.h"
 #include "platform/win/WindowSystemState.h"
 #include "platform/winctrls/Edit.h"
+#include "platform/winctrls/StandardControls.h"
 
 namespace {
 
@@ -886,8 +887,6 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-namespace winkernel {
 void RegisterEditClass() {
   RegisterControlWindowClass(WC_EDIT, &EditWndProc, CS_DBLCLKS, LoadCursor(nullptr, IDC_IBEAM));
 }
-}  // namespace winkernel

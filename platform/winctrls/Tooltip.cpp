@@ -33,6 +33,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "platform/win/WindowSystemState.h"
+#include "platform/winctrls/StandardControls.h"
 
 namespace {
 
@@ -618,8 +619,6 @@ LRESULT TipWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-namespace winkernel {
 void RegisterTooltipClass() {
   RegisterControlWindowClass(TOOLTIPS_CLASS, &TipWndProc, CS_DBLCLKS);
 }
-}  // namespace winkernel
