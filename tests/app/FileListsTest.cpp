@@ -259,4 +259,22 @@ TEST_F(FileListsTest, ASearchWhoseMessagesChangeTheTableGoesOnFromTheCursor) {
   EXPECT_EQ(files->RecordCount(), rows - 1);
 }
 
+// The lists ask the shell for the icons of files on the catalogue's drives,
+// by their drive paths.
+TEST(ShellIconsOnDrives, DrivePathsAreUnderstood) {
+  {
+    drive_test::TempFolder temp;
+    drive_test::DrivesVariable drives("K=" + temp.Path());
+    InitDriveMapping();
+    temp.Write("song.mp3", "x");
+    SHFILEINFOA song;
+    const DWORD_PTR result = SHGetFileInfoA("K:\\song.mp3", 0, &song, sizeof(song),
+                                            SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    EXPECT_NE(result, 0u);
+    EXPECT_GT(song.iIcon, 1);
+  }
+  InitDriveMapping();
+  ReleaseShellImageLists();
+}
+
 }  // namespace

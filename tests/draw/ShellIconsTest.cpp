@@ -1,9 +1,14 @@
+// tests/draw/ShellIconsTest.cpp
 // File-type icons and names from the MIME database and the icon theme.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/draw/ImageList.h"
 #include "platform/draw/ShellIcons.h"
-#include "tests/files/DriveTestSupport.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace {
 
@@ -17,7 +22,16 @@ class ShellIconsTest : public ::testing::Test {
     return info;
   }
 
-  drive_test::TempFolder temp_;
+  std::string Write(const std::string& name, const std::string& content) const {
+    std::ofstream(temp_.File(name), std::ios::binary) << content;
+    return temp_.File(name);
+  }
+  std::string MakeFolder(const std::string& name) const {
+    std::filesystem::create_directory(temp_.File(name));
+    return temp_.File(name);
+  }
+
+  TempFolder temp_;
   DWORD_PTR result = 0;
 };
 
@@ -42,12 +56,12 @@ TEST_F(ShellIconsTest, TheSystemListsAreSharedAndSized) {
 
 TEST_F(ShellIconsTest, KnownTypesGetTheirOwnIconAndName) {
   const UINT flags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME;
-  const SHFILEINFOA text = Info(temp_.Write("notes.txt", "x"), flags);
+  const SHFILEINFOA text = Info(Write("notes.txt", "x"), flags);
   ASSERT_NE(result, 0u);
-  const SHFILEINFOA picture = Info(temp_.Write("photo.png", "x"), flags);
-  const SHFILEINFOA other = Info(temp_.Write("other.txt", "y"), flags);
-  const SHFILEINFOA unknown = Info(temp_.Write("data.zzq", "z"), flags);
-  const SHFILEINFOA bare = Info(temp_.Write("qzx7", "z"), flags);
+  const SHFILEINFOA picture = Info(Write("photo.png", "x"), flags);
+  const SHFILEINFOA other = Info(Write("other.txt", "y"), flags);
+  const SHFILEINFOA unknown = Info(Write("data.zzq", "z"), flags);
+  const SHFILEINFOA bare = Info(Write("qzx7", "z"), flags);
   EXPECT_NE(text.iIcon, picture.iIcon);
   EXPECT_EQ(text.iIcon, other.iIcon);  // each type's icon is there once
   EXPECT_NE(text.iIcon, unknown.iIcon);
@@ -57,7 +71,7 @@ TEST_F(ShellIconsTest, KnownTypesGetTheirOwnIconAndName) {
   EXPECT_EQ(unknown.iIcon, 0);  // the generic icon
   EXPECT_EQ(bare.iIcon, 0);
   // The large list holds the same type at the same index.
-  const SHFILEINFOA large = Info(temp_ / "photo.png", SHGFI_SYSICONINDEX | SHGFI_LARGEICON);
+  const SHFILEINFOA large = Info(temp_.File("photo.png"), SHGFI_SYSICONINDEX | SHGFI_LARGEICON);
   EXPECT_EQ(large.iIcon, picture.iIcon);
   const int count = ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(result));
   EXPECT_GT(count, picture.iIcon);
@@ -65,26 +79,17 @@ TEST_F(ShellIconsTest, KnownTypesGetTheirOwnIconAndName) {
 
 TEST_F(ShellIconsTest, FoldersGetTheFolderIconAndMissingFilesFail) {
   const UINT flags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME;
-  const SHFILEINFOA folder = Info(temp_.MakeFolder("Photos.png"), flags);
+  const SHFILEINFOA folder = Info(MakeFolder("Photos.png"), flags);
   EXPECT_NE(result, 0u);
   EXPECT_EQ(folder.iIcon, 1);
   EXPECT_STRNE(folder.szTypeName, "");
-  Info(temp_ / "missing.txt", flags);
+  Info(temp_.File("missing.txt"), flags);
   EXPECT_EQ(result, 0u);
   // Unless the caller says what it is.
   const SHFILEINFOA said =
-      Info(temp_ / "missing", flags | SHGFI_USEFILEATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY);
+      Info(temp_.File("missing"), flags | SHGFI_USEFILEATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_NE(result, 0u);
   EXPECT_EQ(said.iIcon, 1);
-}
-
-TEST_F(ShellIconsTest, DrivePathsAreUnderstood) {
-  drive_test::DrivesVariable drives("K=" + temp_.Path());
-  InitDriveMapping();
-  temp_.Write("song.mp3", "x");
-  const SHFILEINFOA song = Info("K:\\song.mp3", SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-  EXPECT_NE(result, 0u);
-  EXPECT_GT(song.iIcon, 1);
 }
 
 TEST(IconThemeTest, FindsThemeIconsAndTheirSymbolicForms) {
