@@ -1,9 +1,11 @@
 // platform/rtl/MessageBoxHook.h
 //
 // The message box, behind a replaceable handler: components that report to
-// the user with a box call MessageBoxA; the window layer installs the handler
+// the user with a box call MessageBoxA; the controls' dialogs install the handler
 // that shows a real box, and tests install one that records what was asked.
 // Without a handler the text goes to standard error and the answer is IDOK.
+// It lives below the window system so that code without a GUI of its own
+// (the volume reader, the Oracle layer) can report without linking one.
 //
 // Threads: the handler is shared; install it before other threads show boxes.
 #pragma once

@@ -1,8 +1,8 @@
 // platform/winctrls/ListViewState.h
 //
 // Inside the list view control: what one window keeps, and the geometry
-// every part of it shares (ListViewLayout.cpp). Internal to the window
-// layer; programs use the messages of ListView.h.
+// every part of it shares (ListViewLayout.cpp). Internal to the list view;
+// programs use the messages of ListView.h.
 #pragma once
 
 #include <cstdint>
