@@ -8,13 +8,13 @@
 #include "memtable/MemTable.h"
 #include "platform/controls/ListView.h"
 #include "platform/data/Field.h"
+#include "platform/draw/ShellIcons.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/rtl/FileServices.h"
 #include "platform/rtl/Locale.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/DirectorySearch.h"
-#include "platform/win/ShellIcons.h"
 
 // --- the name pattern -----------------------------------------------------------------------
 

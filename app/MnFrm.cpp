@@ -23,13 +23,13 @@
 #include "platform/controls/StatusBar.h"
 #include "platform/controls/Timer.h"
 #include "platform/data/Field.h"
+#include "platform/draw/ShellIcons.h"
+#include "platform/files/DiskSpace.h"
+#include "platform/files/Drives.h"
+#include "platform/files/Volumes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/DiskSpace.h"
-#include "platform/win/Drives.h"
-#include "platform/win/ShellIcons.h"
-#include "platform/win/Volumes.h"
 #include "ui/slDBTree.h"
 
 namespace {

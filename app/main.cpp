@@ -8,10 +8,10 @@
 #include "app/Startup.h"
 #include "platform/controls/Application.h"
 #include "platform/display/SdlDisplay.h"
+#include "platform/files/Drives.h"
 #include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/Drives.h"
 
 int main(int argc, char** argv) {
   InitMemoryManager();

@@ -18,13 +18,13 @@
 #include "catalog/TableList.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Form.h"
+#include "platform/files/Drives.h"
 #include "platform/rtl/ModuleInit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/Drives.h"
 #include "platform/win/Message.h"
-#include "platform/win/StatusBar.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/winctrls/StatusBar.h"
 
 namespace {
 

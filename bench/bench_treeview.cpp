@@ -20,10 +20,10 @@
 #include "platform/controls/Form.h"
 #include "platform/controls/TreeView.h"
 #include "platform/win/Paint.h"
-#include "platform/win/ScrollBar.h"
-#include "platform/win/TreeView.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/winctrls/ScrollBarDrawing.h"
+#include "platform/winctrls/TreeView.h"
 
 namespace {
 

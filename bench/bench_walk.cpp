@@ -15,7 +15,7 @@
 
 #include "bench/CatalogTable.h"
 #include "catalog/FindFile.h"
-#include "platform/win/Drives.h"
+#include "platform/files/Drives.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/ListView.h"
 #include "platform/controls/TreeView.h"
+#include "platform/files/Drives.h"
 #include "platform/rtl/ModuleInit.h"
-#include "platform/win/Drives.h"
 #include "platform/win/WindowSystem.h"
 #include "ui/slDBTree.h"
 

@@ -21,7 +21,7 @@
 #include "bench/CatalogTable.h"
 #include "catalog/TableList.h"
 #include "platform/controls/Application.h"
-#include "platform/win/Drives.h"
+#include "platform/files/Drives.h"
 #include "platform/win/WindowSystem.h"
 
 namespace {

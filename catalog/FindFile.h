@@ -11,7 +11,7 @@
 // next folder. A folder's subfolders are listed (queued) before its own
 // OnNewPath fires, so a handler that removes the folder does not stop the
 // walk of what was queued. The entries come in the fixed order of the
-// directory search (platform/win/DirectorySearch.h); symbolic links are
+// directory search (platform/files/DirectorySearch.h); symbolic links are
 // entries, never folders to descend into.
 //
 // Folder names end in the path's separator: a backslash for a drive path
@@ -45,11 +45,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/files/DirectorySearch.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/StringList.h"
-#include "platform/win/DirectorySearch.h"
 
 // Element i stands for the directory search's attribute bit 2^i.
 enum TAttrOption { ffReadOnly, ffHidden, ffSystem, ffVolumeID, ffDirectory, ffArchive };

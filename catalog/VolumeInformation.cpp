@@ -3,13 +3,13 @@
 
 #include <mutex>
 
+#include "platform/files/Drives.h"
+#include "platform/files/Volumes.h"
+#include "platform/files/WinError.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/Drives.h"
-#include "platform/win/MessageBoxHook.h"
-#include "platform/win/Volumes.h"
-#include "platform/win/WinError.h"
 
 namespace {
 

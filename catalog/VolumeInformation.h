@@ -12,7 +12,7 @@
 //
 // Failures never raise: each failed read reports the system's error number
 // once, through OnError when it is assigned and otherwise in a message box
-// (captioned "TVolumeInformation", see platform/win/MessageBoxHook.h), and
+// (captioned "TVolumeInformation", see platform/rtl/MessageBoxHook.h), and
 // returns empty text.
 //
 // Threads: the caller's thread.

@@ -5,7 +5,7 @@
 // tried by hand.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Starts the control layer when nothing has yet and shows the form at
 // (x, y); the form (and the control layer, when started here) goes when

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Registers the class (once) and makes the window, shown, at (x, y).
 HWND CreateDemoWindow(int x, int y);

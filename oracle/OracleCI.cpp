@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/files/DirectorySearch.h"
 #include "platform/rtl/Environment.h"
 #include "platform/rtl/FileServices.h"
 #include "platform/rtl/FloatText.h"
@@ -11,7 +12,6 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/win/DirectorySearch.h"
 
 // ---- TOracleCriticalSection ----
 

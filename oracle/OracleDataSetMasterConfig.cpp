@@ -8,8 +8,8 @@
 #include "oracle/OracleTableInfo.h"
 #include "oracle/OracleText.h"
 #include "platform/controls/Form.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/MessageBoxHook.h"
 
 namespace {
 

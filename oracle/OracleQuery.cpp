@@ -14,10 +14,10 @@
 #include "platform/rtl/Checked.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Thread.h"
-#include "platform/win/MessageBoxHook.h"
 
 namespace {
 

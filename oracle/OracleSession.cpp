@@ -12,10 +12,10 @@
 #include "oracle/OracleSessionPool.h"
 #include "platform/controls/Screen.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/MessageBoxHook.h"
 
 namespace {
 

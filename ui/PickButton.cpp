@@ -4,15 +4,15 @@
 #include <algorithm>
 
 #include "platform/controls/ControlsProperties.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
+#include "platform/winctrls/Edit.h"
 
 namespace {
 constexpr Integer kMinButtonWidth = 18;

@@ -6,6 +6,7 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/ControlMessages.h"
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/PropertyRegistry.h"
@@ -13,7 +14,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/Menu.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "ui/ZxAppUtils.h"

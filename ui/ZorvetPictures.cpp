@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "platform/controls/ImageLists.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/ImageList.h"
-#include "platform/win/ShellIcons.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/ImageList.h"
+#include "platform/draw/ShellIcons.h"
 
 namespace zorvet_pictures {
 namespace {

@@ -18,7 +18,7 @@
 // ImInfoList, 32 by 32: 0 a disc whose files exceed its capacity, 1 a disc.
 #pragma once
 
-#include "platform/win/Surface.h"
+#include "platform/draw/Surface.h"
 
 class TImageList;
 

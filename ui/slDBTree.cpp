@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "platform/data/NumericFields.h"
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Paint.h"
-#include "platform/win/TreeView.h"
 #include "platform/win/Window.h"
+#include "platform/winctrls/Edit.h"
+#include "platform/winctrls/TreeView.h"
 #include "ui/slDBTreePlace.h"
 
 // --- keys ---------------------------------------------------------------

@@ -21,10 +21,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/Edit.h"
-#include "platform/win/TreeView.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/winctrls/Edit.h"
+#include "platform/winctrls/TreeView.h"
 #include "ui/slDBTree.h"
 #include "ui/slDBTreePlace.h"
 

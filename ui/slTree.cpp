@@ -6,15 +6,15 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Screen.h"
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/Cursor.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
-#include "platform/win/ScrollBar.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
+#include "platform/winctrls/ScrollBarDrawing.h"
 
 namespace {
 

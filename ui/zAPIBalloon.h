@@ -28,7 +28,7 @@
 #include "platform/controls/GraphicsObjects.h"
 #include "platform/rtl/ModuleInit.h"
 #include "platform/rtl/StringList.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 class TTimer;
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "platform/controls/ControlsProperties.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
   control_style_ =

@@ -4,9 +4,9 @@
 #include "platform/controls/Control.h"
 #include "platform/controls/Graphics.h"
 #include "platform/controls/WinControl.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Paint.h"
 
 TCanvas::TCanvas() {

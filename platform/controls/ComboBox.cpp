@@ -3,9 +3,9 @@
 
 #include "platform/controls/ControlsProperties.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/ComboBox.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinStyles.h"
+#include "platform/winctrls/ComboBox.h"
 
 TComboBox::TComboBox(TComponent* owner)
     : TStandardControl(owner), items_(std::make_unique<TStringList>()) {

@@ -3,7 +3,7 @@
 // The numbers that name menu items and tool buttons in WM_COMMAND.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // The next command number: 16 bits, as WM_COMMAND carries them, and never 0,
 // so that no item or button answers a command of nothing. Menu items and

@@ -20,8 +20,8 @@
 
 #include <functional>
 
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinMessages.h"
-#include "platform/win/WinTypes.h"
 
 struct TMessage {
   UINT Msg = 0;

@@ -1,7 +1,7 @@
 // platform/controls/CustomControl.cpp
 #include "platform/controls/CustomControl.h"
 
-#include "platform/win/Gdi.h"
+#include "platform/draw/Gdi.h"
 
 TCustomControl::TCustomControl(TComponent* owner)
     : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>()) {

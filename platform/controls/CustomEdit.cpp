@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "platform/controls/ControlsProperties.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinStyles.h"
 #include "platform/win/Window.h"
+#include "platform/winctrls/Edit.h"
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TStandardControl(owner) {
   // The window reports its own clicks as caret moves; a control click on

@@ -1,6 +1,6 @@
 // platform/controls/CustomEdit.h
 //
-// TCustomEdit: a control over the edit window class (platform/win/Edit.h).
+// TCustomEdit: a control over the edit window class (platform/winctrls/Edit.h).
 // The window holds the text; the control keeps MaxLength, ReadOnly and the
 // text itself while there is no window, and hands them to each new one.
 //

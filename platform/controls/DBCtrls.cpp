@@ -7,10 +7,10 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/Edit.h"
 #include "platform/win/Message.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/winctrls/Edit.h"
 
 // --- TFieldDataLink ----------------------------------------------------------------
 

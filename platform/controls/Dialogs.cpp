@@ -7,13 +7,13 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/Screen.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/Format.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
-#include "platform/win/MessageBoxHook.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/VirtualKeys.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // ("&No": N); Tab and the arrows move the focus between the buttons.
 //
 // The control layer's start installs ShowMessageBox as the handler of
-// MessageBoxA (platform/win/MessageBoxHook.h), so every message box of the
+// MessageBoxA (platform/rtl/MessageBoxHook.h), so every message box of the
 // program is one of these dialogs; its end puts the previous handler back.
 //
 // Tests answer dialogs through a responder (SetDialogResponder): once a

@@ -6,11 +6,11 @@
 
 #include "platform/controls/Application.h"
 #include "platform/controls/Screen.h"
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 
 TGauge::TGauge(TComponent* owner) : TGraphicControl(owner) {
   SetBounds(0, 0, 100, 100);

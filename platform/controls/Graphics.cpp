@@ -1,9 +1,9 @@
 // platform/controls/Graphics.cpp
 #include "platform/controls/Graphics.h"
 
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Png.h"
 #include "platform/rtl/Format.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Png.h"
 
 void TGraphic::SetTransparent(bool value) {
   if (transparent_ == value) return;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 
 namespace {
 // MulDiv as the drawing layer rounds it: to the nearest, halves away from zero.

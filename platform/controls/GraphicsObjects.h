@@ -15,7 +15,7 @@
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Set.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 using TColor = std::int32_t;
 

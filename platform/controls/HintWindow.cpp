@@ -1,9 +1,9 @@
 // platform/controls/HintWindow.cpp
 #include "platform/controls/HintWindow.h"
 
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Metrics.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"

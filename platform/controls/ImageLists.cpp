@@ -1,7 +1,7 @@
 // platform/controls/ImageLists.cpp
 #include "platform/controls/ImageLists.h"
 
-#include "platform/win/ImageList.h"
+#include "platform/draw/ImageList.h"
 
 TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {}
 

@@ -1,8 +1,8 @@
 // platform/controls/Label.cpp
 #include "platform/controls/Label.h"
 
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 #include "platform/win/Paint.h"
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {

@@ -2,11 +2,11 @@
 #include "platform/controls/ListView.h"
 
 #include "platform/controls/ControlMessages.h"
-#include "platform/win/ListView.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/WinStyles.h"
 #include "platform/win/Window.h"
+#include "platform/winctrls/ListView.h"
 
 // The text of subitem `index` of an item (ListViewItems.cpp).
 const String* SubItemText(const TListItem* item, Integer index);

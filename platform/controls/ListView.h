@@ -34,7 +34,7 @@
 #include "platform/controls/StandardControl.h"
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/StringList.h"
-#include "platform/win/ListView.h"
+#include "platform/winctrls/ListView.h"
 
 class TCustomListView;
 class TListItems;

@@ -9,8 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/ListView.h"
 #include "platform/win/Message.h"
+#include "platform/winctrls/ListView.h"
 
 // --- Subitems --------------------------------------------------------------------
 

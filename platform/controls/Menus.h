@@ -25,7 +25,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Events.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 class TBasicAction;
 class TBasicActionLink;

@@ -9,10 +9,10 @@
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/TabControl.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinStyles.h"
 #include "platform/win/Window.h"
+#include "platform/winctrls/TabControl.h"
 
 TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
   SetColor(clBtnFace);

@@ -1,8 +1,8 @@
 // platform/controls/Panel.cpp
 #include "platform/controls/Panel.h"
 
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
   control_style_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,

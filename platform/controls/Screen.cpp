@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "platform/controls/Form.h"
+#include "platform/draw/Metrics.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Window.h"
 
 TScreen* Screen = nullptr;

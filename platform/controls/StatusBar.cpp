@@ -5,7 +5,7 @@
 
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/Message.h"
-#include "platform/win/StatusBar.h"
+#include "platform/winctrls/StatusBar.h"
 
 void TStatusPanel::SetText(const String& value) {
   if (text_ == value) return;

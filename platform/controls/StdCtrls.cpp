@@ -3,10 +3,10 @@
 
 #include "platform/controls/Form.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/Button.h"
 #include "platform/win/Message.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinStyles.h"
+#include "platform/winctrls/Button.h"
 
 // The window reports clicks (BN_CLICKED); the mouse-up clicks of the
 // control layer would count every click twice.

@@ -8,7 +8,7 @@
 
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Events.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 class TTimer : public TComponent {
   ZORVET_CLASS_NAME(TTimer)

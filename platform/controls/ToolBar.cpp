@@ -12,8 +12,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/win/Message.h"
-#include "platform/win/ToolBar.h"
 #include "platform/win/WinStyles.h"
+#include "platform/winctrls/ToolBar.h"
 
 TToolButton::TToolButton(TComponent* owner)
     : TControl(owner), command_(static_cast<int>(NextCommandNumber())) {

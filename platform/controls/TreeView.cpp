@@ -7,11 +7,11 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/PoolBlocks.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinStyles.h"

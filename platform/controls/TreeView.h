@@ -1,6 +1,6 @@
 // platform/controls/TreeView.h
 //
-// The tree classes over the tree-view window control (platform/win/TreeView.h):
+// The tree classes over the tree-view window control (platform/winctrls/TreeView.h):
 //   TTreeNode       one item of the control; the item's lParam points back
 //                   to it. Text and image numbers are kept in the node too,
 //                   so that they survive the window being made anew.
@@ -36,7 +36,7 @@
 #include "platform/controls/ImageLists.h"
 #include "platform/controls/WinControl.h"
 #include "platform/rtl/Set.h"
-#include "platform/win/TreeView.h"
+#include "platform/winctrls/TreeView.h"
 
 class TCustomTreeView;
 class TTreeNodes;

@@ -10,11 +10,10 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/Screen.h"
+#include "platform/draw/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/Cursor.h"
-#include "platform/win/Edit.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -22,6 +21,7 @@
 #include "platform/win/WinNotify.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
+#include "platform/winctrls/Edit.h"
 
 namespace {
 

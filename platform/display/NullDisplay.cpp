@@ -1,10 +1,10 @@
 // platform/display/NullDisplay.cpp
 #include "platform/display/NullDisplay.h"
 
-#include "platform/win/Geometry.h"
+#include "platform/draw/Geometry.h"
+#include "platform/draw/Png.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
-#include "platform/win/Png.h"
 
 TNullDisplay::TNullDisplay()
     : system_(std::make_unique<TWindowSystem>(std::make_unique<THandClock>())) {

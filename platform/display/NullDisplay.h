@@ -15,9 +15,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/draw/Surface.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Display.h"
-#include "platform/win/Surface.h"
 #include "platform/win/WindowSystem.h"
 
 class TNullDisplay : public TDisplay {

@@ -50,9 +50,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/draw/Surface.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Display.h"
-#include "platform/win/Surface.h"
 #include "platform/win/WinStructs.h"
 #include "platform/win/WindowSystem.h"
 

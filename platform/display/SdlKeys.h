@@ -6,7 +6,7 @@
 // back to the key's position on a US keyboard.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // 0 when the key has no virtual key.
 UINT VirtualKeyOfSdl(int keycode, int scancode);

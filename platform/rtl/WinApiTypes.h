@@ -2,8 +2,9 @@
 //
 // The scalar and handle types of the Windows model that the runtime layer's
 // own services need (registry, module loading, environment), with the widths
-// the program's code expects of them on a 64-bit build. The window layer's
-// WinTypes.h builds on this header, so both layers name the same types.
+// the program's code expects of them on a 64-bit build. WinTypes.h (the
+// handles and records of drawing and windows) builds on this header, so every
+// layer names the same types.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // The error numbers of the Windows model (values as Windows has them, because
 // the program shows them to the user and stores none of them). The runtime
 // layer's registry returns them; the window layer's services leave them
-// behind as the thread's last error (platform/win/WinError.h).
+// behind as the thread's last error (platform/files/WinError.h).
 #pragma once
 
 #include "platform/rtl/WinApiTypes.h"

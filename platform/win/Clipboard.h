@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // How a display backend joins the desktop's clipboard: `Put` hears every
 // text the program places; `Take` answers the desktop's current text, or

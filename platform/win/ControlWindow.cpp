@@ -1,7 +1,7 @@
 // platform/win/ControlWindow.cpp
 #include "platform/win/ControlWindow.h"
 
-#include "platform/win/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "platform/win/Paint.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStructs.h"

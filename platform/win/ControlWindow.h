@@ -9,8 +9,8 @@
 
 #include <memory>
 
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinStyles.h"
-#include "platform/win/WinTypes.h"
 #include "platform/win/Window.h"
 
 // The messages every control handles alike: WM_PAINT (calling `paint`),

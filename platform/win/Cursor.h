@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // System cursor names for LoadCursor(nullptr, ...), as Windows numbers them.
 inline LPCSTR MAKEINTRESOURCE(int id) {

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/draw/Metrics.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"

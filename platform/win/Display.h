@@ -10,7 +10,7 @@
 // Threads: GUI thread only.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 class TDisplay {
  public:

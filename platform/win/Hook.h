@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 constexpr int WH_KEYBOARD = 2;
 constexpr int WH_MOUSE = 7;

@@ -8,8 +8,8 @@
 // showing it again paints what that change left to paint first.
 #include <utility>
 
-#include "platform/win/Gdi.h"
-#include "platform/win/ImageList.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/ImageList.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "platform/draw/Metrics.h"
 #include "platform/win/Hook.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/rtl/Types.h"
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 enum class TInputKind {
   KeyDown,       // vk; a key already down repeats (the previous-state bit is set)

@@ -21,8 +21,8 @@
 // SendMessage to a window of another thread raises EInvalidOperation.
 #pragma once
 
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinStructs.h"
-#include "platform/win/WinTypes.h"
 
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;

@@ -36,10 +36,10 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include "platform/draw/Surface.h"
 #include "platform/rtl/Types.h"
-#include "platform/win/Surface.h"
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinStructs.h"
-#include "platform/win/WinTypes.h"
 
 struct PAINTSTRUCT {
   HDC hdc = nullptr;

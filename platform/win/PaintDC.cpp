@@ -1,18 +1,18 @@
 // platform/win/PaintDC.cpp
 //
-// The drawing layer's side of painting windows: the DCs of windows and of
+// The window system's side of drawing into windows: the DCs of windows and of
 // the screen with their visible regions, BeginPaint/EndPaint with the
 // Windows order of WM_NCPAINT and WM_ERASEBKGND, the region-taking forms of
 // invalidation, painting at once (UpdateWindow, RDW_UPDATENOW), and copies
 // of window surfaces.
 #include <algorithm>
 
+#include "platform/draw/GdiDevice.h"
+#include "platform/draw/Metrics.h"
+#include "platform/draw/Png.h"
 #include "platform/win/Display.h"
-#include "platform/win/GdiDevice.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
-#include "platform/win/Png.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystemState.h"
 
@@ -115,10 +115,6 @@ HDC NewWindowDc(HWND hwnd, DWORD flags) {
   return gdi::HandleOf<HDC>(d);
 }
 
-}  // namespace
-
-namespace gdi {
-
 bool WindowDevice(TDcObject& dc, std::shared_ptr<TSurface>& surface, TPoint& origin,
                   TRegion& visible) {
   TWindowSystemState* k = KernelOrNull();
@@ -172,7 +168,13 @@ std::shared_ptr<TSurface> ScreenSurface() {
   return k->screen;
 }
 
-}  // namespace gdi
+const gdi::TWindowDevices window_devices{&WindowDevice, &NoteDrawing, &ScreenSurface};
+
+}  // namespace
+
+void winkernel::InstallWindowDevices() {
+  gdi::SetWindowDevices(&window_devices);
+}
 
 // --- Window DCs -------------------------------------------------------------------
 

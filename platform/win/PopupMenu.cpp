@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/ImageList.h"
+#include "platform/draw/Metrics.h"
 #include "platform/win/ControlWindow.h"
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/ImageList.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinStyles.h"

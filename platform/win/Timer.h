@@ -10,7 +10,7 @@
 // clock and pump the queue; the display backend's clock runs in real time.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Starts (or restarts, for an id already in use on that window) a timer.
 // Intervals below 10 ms count as 10. Returns the id, 0 for an invalid window.

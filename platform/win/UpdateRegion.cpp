@@ -2,8 +2,8 @@
 //
 // The window model's side of painting: update regions, what a change of
 // position exposes, finding the window that WM_PAINT goes to, and locking a
-// window's drawing. The drawing layer (PaintDC.cpp) builds BeginPaint, the
-// window DCs and the erasing on top of this.
+// window's drawing. PaintDC.cpp builds BeginPaint, the window DCs and the
+// erasing on top of this.
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/WindowSystemState.h"

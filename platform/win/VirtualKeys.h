@@ -4,7 +4,7 @@
 // upper-case ASCII codes ('A' .. 'Z', '0' .. '9').
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 constexpr UINT VK_LBUTTON = 0x01;
 constexpr UINT VK_RBUTTON = 0x02;

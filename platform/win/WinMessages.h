@@ -12,7 +12,7 @@
 // never given to anything else.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // --- Packing helpers -------------------------------------------------------
 

@@ -7,8 +7,8 @@
 // starts with NMHDR; the receiver casts by `code`.
 #pragma once
 
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinMessages.h"
-#include "platform/win/WinTypes.h"
 
 struct NMHDR {
   HWND hwndFrom = nullptr;

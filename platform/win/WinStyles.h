@@ -5,7 +5,7 @@
 // with their Windows values.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/WindowPos.h"
 #include "platform/win/WindowSystemState.h"

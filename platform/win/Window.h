@@ -29,10 +29,10 @@
 #include <functional>
 
 #include "platform/rtl/Types.h"
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStructs.h"
 #include "platform/win/WinStyles.h"
-#include "platform/win/WinTypes.h"
 
 using TWndProcFunction = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 using TWndProcPointer = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

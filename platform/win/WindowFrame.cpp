@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "platform/win/Font.h"
-#include "platform/win/Gdi.h"
+#include "platform/draw/Font.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Metrics.h"
 #include "platform/win/Input.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"

@@ -4,7 +4,7 @@
 // and WM_NCPAINT. Internal to the window model.
 #pragma once
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 namespace winkernel {
 // Validates through BeginPaint/EndPaint (which also erase and draw the frame as due).

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/draw/Metrics.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystemState.h"

@@ -20,8 +20,8 @@
 // is in screen coordinates (the work area starts at the screen's corner).
 #pragma once
 
+#include "platform/rtl/WinTypes.h"
 #include "platform/win/WinStructs.h"
-#include "platform/win/WinTypes.h"
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);

@@ -6,13 +6,12 @@
 #include <chrono>
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/win/ListView.h"
-#include "platform/win/TreeView.h"
 #include "platform/win/WindowSystemState.h"
 
 namespace {
 std::atomic<TWindowSystem*> current_system{nullptr};
-}
+std::atomic<void (*)()> standard_controls{nullptr};
+}  // namespace
 
 DWORD TRealTimeClock::Now() {
   using namespace std::chrono;
@@ -47,6 +46,7 @@ TWindowSystem::TWindowSystem(std::unique_ptr<TEventSource> events)
   state_->owner = this;
   state_->guiThread = std::this_thread::get_id();
   winkernel::InitCursors(*state_);
+  winkernel::InstallWindowDevices();
   winkernel::RegisterStandardControls();
 }
 
@@ -73,12 +73,13 @@ TWindowSystem::~TWindowSystem() {
   current_system = nullptr;
 }
 
+void winkernel::SetStandardControls(void (*registerClasses)()) {
+  standard_controls.store(registerClasses);
+}
+
 void winkernel::RegisterStandardControls() {
-  RegisterEditClass();
-  RegisterTooltipClass();
-  RegisterTreeViewClass();
   RegisterMenuClass();
-  RegisterListViewClass();
+  if (auto registerClasses = standard_controls.load()) registerClasses();
 }
 
 TWindowSystem* TWindowSystem::Current() {

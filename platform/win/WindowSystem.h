@@ -25,7 +25,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/win/WinTypes.h"
+#include "platform/rtl/WinTypes.h"
 
 // Where the message loop takes its time from and how it waits.
 class TEventSource {

@@ -19,12 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/draw/Region.h"
+#include "platform/draw/Surface.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Hook.h"
 #include "platform/win/Input.h"
-#include "platform/win/Region.h"
-#include "platform/win/Surface.h"
 #include "platform/win/WinStructs.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
@@ -303,12 +303,18 @@ bool TakeTimerMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
 DWORD TimeToNextTimer();
 // The cursor table's initial entries (Cursor.cpp).
 void InitCursors(TWindowSystemState& s);
-// Registers the standard control classes ("Edit", "tooltips_class32", "SysTreeView32",
-// "#32768" menus, "SysListView32" with "SysHeader32").
+// Registers the classes every window system starts with: the "#32768"
+// menus, then the standard controls' classes.
 void RegisterStandardControls();
-void RegisterEditClass();     // EditControl.cpp
-void RegisterTooltipClass();  // Tooltip.cpp
-void RegisterMenuClass();     // PopupMenu.cpp
+void RegisterMenuClass();  // PopupMenu.cpp
+// The standard controls live above the window kernel (platform/winctrls),
+// which hands in here the function that registers their classes ("Edit",
+// "tooltips_class32", "SysTreeView32", "SysListView32" with "SysHeader32").
+// Without it a window system has the menus' class only.
+void SetStandardControls(void (*registerClasses)());
+// How device contexts of windows and of the screen reach pixels, handed to
+// the drawing layer when a window system starts (PaintDC.cpp).
+void InstallWindowDevices();
 // Update regions (UpdateRegion.cpp). `area` is in the window's client
 // coordinates, nullptr for all of it; `flags` are RedrawWindow's, of which
 // this applies the invalidating and validating ones.

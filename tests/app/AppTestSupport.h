@@ -18,7 +18,7 @@
 #include "platform/data/Field.h"
 #include "platform/win/WindowSystem.h"
 #include "tests/controls/DialogScript.h"
-#include "tests/win/DriveTestSupport.h"
+#include "tests/files/DriveTestSupport.h"
 
 class TRecordingWindow : public TZorvetWindow {
  public:

@@ -15,9 +15,9 @@
 #include "platform/controls/ImageLists.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldDefs.h"
+#include "platform/draw/ImageList.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/win/ImageList.h"
 #include "tests/app/AppTestSupport.h"
 #include "ui/ZorvetPictures.h"
 

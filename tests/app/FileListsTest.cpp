@@ -4,7 +4,7 @@
 
 #include "app/FileLists.h"
 #include "platform/controls/ListView.h"
-#include "platform/win/ShellIcons.h"
+#include "platform/draw/ShellIcons.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/rtl/ScopedEnv.h"
 
@@ -257,6 +257,24 @@ TEST_F(FileListsTest, ASearchWhoseMessagesChangeTheTableGoesOnFromTheCursor) {
   EXPECT_EQ(found->RecordCount(), 1);
   files->SetFiltered(false);
   EXPECT_EQ(files->RecordCount(), rows - 1);
+}
+
+// The lists ask the shell for the icons of files on the catalogue's drives,
+// by their drive paths.
+TEST(ShellIconsOnDrives, DrivePathsAreUnderstood) {
+  {
+    drive_test::TempFolder temp;
+    drive_test::DrivesVariable drives("K=" + temp.Path());
+    InitDriveMapping();
+    temp.Write("song.mp3", "x");
+    SHFILEINFOA song;
+    const DWORD_PTR result = SHGetFileInfoA("K:\\song.mp3", 0, &song, sizeof(song),
+                                            SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    EXPECT_NE(result, 0u);
+    EXPECT_GT(song.iIcon, 1);
+  }
+  InitDriveMapping();
+  ReleaseShellImageLists();
 }
 
 }  // namespace

@@ -22,10 +22,10 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Label.h"
 #include "platform/display/NullDisplay.h"
-#include "platform/win/Drives.h"
+#include "platform/files/Drives.h"
 #include "tests/controls/DialogScript.h"
+#include "tests/files/DriveTestSupport.h"
 #include "tests/rtl/ScopedEnv.h"
-#include "tests/win/DriveTestSupport.h"
 
 // Sets an environment variable for the scope.
 class TEnvironmentScope {

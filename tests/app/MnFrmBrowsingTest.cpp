@@ -21,7 +21,7 @@
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinMessages.h"
 #include "tests/app/MainWindowSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 #include "ui/PickButton.h"
 #include "ui/slDBTree.h"
 #include "ui/zAPIBalloon.h"

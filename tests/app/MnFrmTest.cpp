@@ -21,7 +21,7 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/WindowPos.h"
 #include "tests/app/MainWindowSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 #include "ui/ZxSplitter.h"
 #include "ui/slDBTree.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/win/DriveTestSupport.h"
+#include "tests/files/DriveTestSupport.h"
 
 // X's headers last: their macros would rename words of the code above.
 #include <X11/Xlib.h>

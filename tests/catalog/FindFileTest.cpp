@@ -10,7 +10,7 @@
 #include "catalog/FindFile.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "tests/win/DriveTestSupport.h"
+#include "tests/files/DriveTestSupport.h"
 
 using drive_test::DrivesVariable;
 using drive_test::TempFolder;

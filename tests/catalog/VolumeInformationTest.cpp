@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "catalog/VolumeInformation.h"
-#include "platform/win/MessageBoxHook.h"
-#include "platform/win/Volumes.h"
-#include "platform/win/WinError.h"
+#include "platform/files/Volumes.h"
+#include "platform/files/WinError.h"
+#include "platform/rtl/MessageBoxHook.h"
+#include "tests/files/DriveTestSupport.h"
 #include "tests/rtl/ScopedEnv.h"
-#include "tests/win/DriveTestSupport.h"
 
 using drive_test::DrivesVariable;
 using drive_test::FakeMachine;

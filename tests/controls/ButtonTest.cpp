@@ -2,8 +2,8 @@
 #include "platform/controls/ControlsProperties.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/Button.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/Button.h"
 #include "tests/controls/ControlTestSupport.h"
 
 namespace {

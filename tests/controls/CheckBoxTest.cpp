@@ -1,10 +1,10 @@
 #include "platform/controls/StdCtrls.h"
 
-#include "platform/win/Button.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/Button.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/controls/ComboBox.h"
 
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/ComboBox.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinStyles.h"
+#include "platform/winctrls/ComboBox.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

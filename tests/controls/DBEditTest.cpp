@@ -2,8 +2,8 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
-#include "platform/win/Edit.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/Edit.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/data/TestTables.h"
 

@@ -4,9 +4,9 @@
 #include "platform/controls/CustomEdit.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Panel.h"
-#include "platform/win/Edit.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinStyles.h"
+#include "platform/winctrls/Edit.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/DialogScript.h"
 

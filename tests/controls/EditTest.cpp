@@ -3,11 +3,11 @@
 #include "platform/controls/Buttons.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/win/Clipboard.h"
-#include "platform/win/Edit.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/Edit.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Panel.h"
 #include "platform/controls/Timer.h"
-#include "platform/win/MessageBoxHook.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/DialogScript.h"

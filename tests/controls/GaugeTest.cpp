@@ -4,7 +4,7 @@
 
 #include "platform/win/Paint.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

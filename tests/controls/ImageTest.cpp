@@ -3,7 +3,7 @@
 #include "platform/controls/ImageLists.h"
 #include "platform/win/Paint.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/ListView.h"
-#include "platform/win/ListView.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/ListView.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/controls/ListView.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/ListView.h"
+#include "platform/winctrls/ListView.h"
 #include "tests/controls/ControlTestSupport.h"
 
 namespace {

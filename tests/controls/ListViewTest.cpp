@@ -1,14 +1,14 @@
 #include "platform/controls/ListView.h"
 
 #include "platform/controls/Graphics.h"
+#include "platform/draw/Metrics.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/Header.h"
-#include "platform/win/ListView.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/Header.h"
+#include "platform/winctrls/ListView.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

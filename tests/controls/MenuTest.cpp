@@ -9,7 +9,7 @@
 #include "platform/win/WinStyles.h"
 #include "tests/controls/ColourImages.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/win/Paint.h"
-#include "platform/win/TabControl.h"
 #include "platform/win/VirtualKeys.h"
+#include "platform/winctrls/TabControl.h"
 #include "tests/controls/ColourImages.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/controls/CustomControl.h"
 #include "platform/win/Paint.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

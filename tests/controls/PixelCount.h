@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "platform/win/Gdi.h"
-#include "platform/win/Surface.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Surface.h"
 
 inline int CountColor(const TSurface& s, const RECT& r, COLORREF color) {
   const TPixel want = PixelOfColor(color);

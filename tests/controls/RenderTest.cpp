@@ -2,10 +2,10 @@
 #include "platform/controls/ImageLists.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/Panel.h"
-#include "platform/win/ImageList.h"
+#include "platform/draw/ImageList.h"
 #include "platform/win/Paint.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "platform/controls/StatusBar.h"
 
 #include "platform/win/Paint.h"
-#include "platform/win/StatusBar.h"
+#include "platform/winctrls/StatusBar.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/controls/Menus.h"
+#include "platform/draw/Metrics.h"
 #include "platform/win/Menu.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

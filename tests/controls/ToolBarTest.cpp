@@ -6,12 +6,12 @@
 #include "platform/rtl/PropertyRegistry.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Paint.h"
-#include "platform/win/ToolBar.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
+#include "platform/winctrls/ToolBar.h"
 #include "tests/controls/ColourImages.h"
 #include "tests/controls/ControlTestSupport.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <map>
 
 #include "platform/controls/TreeView.h"
+#include "platform/draw/Gdi.h"
+#include "platform/draw/Surface.h"
 #include "platform/rtl/PropertyRegistry.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Paint.h"
-#include "platform/win/Surface.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/PixelCount.h"

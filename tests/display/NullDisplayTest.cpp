@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/NullDisplay.h"
-#include "platform/win/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Timer.h"

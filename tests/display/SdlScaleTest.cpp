@@ -8,7 +8,7 @@
 
 #include "platform/display/SdlDisplay.h"
 #include "platform/display/SdlScale.h"
-#include "platform/win/Metrics.h"
+#include "platform/draw/Metrics.h"
 #include "tests/display/SdlTestSupport.h"
 #include "tests/rtl/ScopedEnv.h"
 

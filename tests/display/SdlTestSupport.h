@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/display/SdlDisplay.h"
-#include "platform/win/Png.h"
-#include "platform/win/Surface.h"
+#include "platform/draw/Png.h"
+#include "platform/draw/Surface.h"
 
 // Without a display a test skips, unless the run promises one
 // (ZORVET_REQUIRE_DISPLAY, set when the suite runs under xvfb-run): there a

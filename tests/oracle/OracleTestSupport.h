@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "oracle/OracleCI.h"
+#include "platform/files/Drives.h"
 #include "platform/rtl/Environment.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Registry.h"
-#include "platform/win/Drives.h"
 #include "tests/rtl/ScopedEnv.h"
 #include "tests/rtl/TempFolder.h"
 

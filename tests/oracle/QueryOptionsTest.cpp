@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "oracle/OracleText.h"
-#include "platform/win/MessageBoxHook.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "tests/oracle/QueryTestSupport.h"
 
 namespace {

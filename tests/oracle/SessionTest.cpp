@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/rtl/Format.h"
-#include "platform/win/MessageBoxHook.h"
+#include "platform/rtl/MessageBoxHook.h"
 #include "tests/oracle/SessionTestSupport.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include "platform/controls/Label.h"
 #include "platform/controls/Screen.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/draw/Metrics.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Paint.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinNotify.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowPos.h"
 #include "platform/win/WindowSystem.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 #include "ui/zAPIBalloon.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The catalogue's pictures, laid out as a person sees them on a button face.
 #include <gtest/gtest.h>
 
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 #include "ui/ZorvetPictures.h"
 
 namespace {

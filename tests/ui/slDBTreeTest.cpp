@@ -13,7 +13,7 @@
 #include "platform/win/WindowSystem.h"
 #include "tests/controls/TreeShape.h"
 #include "tests/data/ArrayDataSet.h"
-#include "tests/win/DrawingTestSupport.h"
+#include "tests/draw/DrawingTestSupport.h"
 #include "ui/slDBTree.h"
 
 namespace {

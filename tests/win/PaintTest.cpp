@@ -1,7 +1,7 @@
 // tests/win/PaintTest.cpp
 #include <gtest/gtest.h>
 
-#include "platform/win/Gdi.h"
+#include "platform/draw/Gdi.h"
 #include "platform/win/Paint.h"
 #include "tests/win/WindowTestSupport.h"
 

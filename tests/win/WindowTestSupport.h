@@ -11,12 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/draw/Metrics.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Hook.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
-#include "platform/win/Metrics.h"
 #include "platform/win/Timer.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WinNotify.h"
