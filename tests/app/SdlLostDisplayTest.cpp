@@ -106,12 +106,15 @@ class SdlLostDisplayTest : public testing::Test {
                      "-nolisten", "tcp"},
                     {}, temp_ / "xvfb.log", fds[1]);
     close(fds[1]);
-    char number[32] = "";
-    const ssize_t got = read(fds[0], number, sizeof number - 1);
+    // The server writes the number and its newline apart: the pipe stays
+    // open until the newline has come, or the second write would fail and
+    // end the server.
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    ASSERT_GT(got, 0) << "Xvfb told no display";
-    display_ = ":" + std::string(number, static_cast<size_t>(got));
-    while (!display_.empty() && display_.back() == '\n') display_.pop_back();
+    ASSERT_FALSE(number.empty()) << "Xvfb told no display";
+    display_ = ":" + number;
   }
   void TearDown() override {
     if (program_ > 0 && WaitFor(program_, 0s) == -1) {
