@@ -137,7 +137,7 @@ class TOracleDataSet : public TDataSet,
                        public TChangeLogOwner,
                        public TProviderSupport,
                        public TDictionaryOwner {
-  ZORVET_CLASS_NAME(TOracleDataSet)
+  ZORVET_CLASS_NAME(TOracleDataSet, TDataSet)
 
  public:
   explicit TOracleDataSet(TComponent* owner);
