@@ -753,6 +753,9 @@ class TOracleDataSet : public TDataSet,
   void PostToServer(bool update, const std::vector<TField*>& dataFields);
   // The insert or update itself, its returned rowid and its LOB values.
   void ExecutePostStatement(bool update, const std::vector<TField*>& dataFields);
+  // An inserted row's rowid: returned by the statement, the statement's
+  // own, or found by the key columns' values.
+  String InsertedRowId(TOracleQuery* query, bool returned);
   // The record list's part of a post: the record stored and logged.
   void PostLocally(bool update);
   // Reads the posted row back where its options or server-filled values ask.

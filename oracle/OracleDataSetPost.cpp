@@ -410,26 +410,7 @@ void TOracleDataSet::ExecutePostStatement(bool update, const std::vector<TField*
   if (update && query->RowsProcessed() == 0)
     RaiseTranslated('U', 0, OracleDataSetTexts::RecordLocked);
   if (update) RefuseSeveralRows(query, 'U');
-  if (!update) {
-    String rowId;
-    if (session && !session->IsODBC() && Trim(unique_fields_).empty()) {
-      if (rowIdReturned) {
-        rowId = query->GetVariable(OracleDml::kRowIdVariable).AsString();
-      } else if (!session->OCI8Mode()) {
-        rowId = query->RowId();
-      } else {
-        // No rowid given (ORA-01410): the record stays without one.
-        try {
-          rowId = query->RowId();
-        } catch (const EOracleError& e) {
-          if (e.ErrorCode != 1410) throw;
-        }
-      }
-    } else {
-      OracleData::DetermineRowId(this, KeyColumns(), false, rowId);
-    }
-    SetRowId(ActiveBuffer(), rowId);
-  }
+  if (!update) SetRowId(ActiveBuffer(), InsertedRowId(query, rowIdReturned));
   for (auto& [field, locator] : locators) {
     const TOracleBlob* blob = PostedBlob(field);
     if (!blob || blob->Size() == 0) continue;
@@ -441,6 +422,28 @@ void TOracleDataSet::ExecutePostStatement(bool update, const std::vector<TField*
       locator->Write(blob->Bytes(), blob->Size());
     }
   }
+}
+
+String TOracleDataSet::InsertedRowId(TOracleQuery* query, bool returned) {
+  TOracleSession* session = Session();
+  String rowId;
+  if (session && !session->IsODBC() && Trim(unique_fields_).empty()) {
+    if (returned) {
+      rowId = query->GetVariable(OracleDml::kRowIdVariable).AsString();
+    } else if (!session->OCI8Mode()) {
+      rowId = query->RowId();
+    } else {
+      // No rowid given (ORA-01410): the record stays without one.
+      try {
+        rowId = query->RowId();
+      } catch (const EOracleError& e) {
+        if (e.ErrorCode != 1410) throw;
+      }
+    }
+  } else {
+    OracleData::DetermineRowId(this, KeyColumns(), false, rowId);
+  }
+  return rowId;
 }
 
 void TOracleDataSet::PostLocally(bool update) {
