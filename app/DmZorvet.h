@@ -99,7 +99,7 @@ String DefaultCatalogueFolder();
 String DefaultCatalogueFolder(const String& executableFolder);
 
 class TDmZorvet : public TDataModule {
-  ZORVET_CLASS_NAME(TDmZorvet)
+  ZORVET_CLASS_NAME(TDmZorvet, TDataModule)
 
  public:
   // Builds every component with its settings inside the loading state.

@@ -72,7 +72,7 @@ class TZxSplitter;
 class TslDBTreeView;
 
 class TMnFrm : public TForm, public TZorvetWindow {
-  ZORVET_CLASS_NAME(TMnFrm)
+  ZORVET_CLASS_NAME(TMnFrm, TForm)
 
  public:
   // Builds the form with its components and fires OnCreate (FormCreate),

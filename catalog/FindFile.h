@@ -60,7 +60,7 @@ using TNewFileEvent = std::function<void(TObject* Sender, const String& NameFile
                                          const TSearchRec& SearchRec, bool& Abort)>;
 
 class TFindFile : public TComponent {
-  ZORVET_CLASS_NAME(TFindFile)
+  ZORVET_CLASS_NAME(TFindFile, TComponent)
 
  public:
   explicit TFindFile(TComponent* owner);

@@ -98,7 +98,7 @@ inline constexpr const char* ActionFieldName = "Action";
 bool FieldDefExists(TvomCustomMemTable* table, const String& name);
 
 class TLStrItem : public TCollectionItem {
-  ZORVET_CLASS_NAME(TLStrItem)
+  ZORVET_CLASS_NAME(TLStrItem, TCollectionItem)
 
  public:
   // Joins `collection` (a TLists, or nullptr) and is named TLStrItem<n>, n
@@ -250,7 +250,7 @@ class TLStrItem : public TCollectionItem {
 };
 
 class TLists : public TOwnedCollection {
-  ZORVET_CLASS_NAME(TLists)
+  ZORVET_CLASS_NAME(TLists, TOwnedCollection)
 
  public:
   explicit TLists(TLList* owner);
@@ -272,7 +272,7 @@ class TLists : public TOwnedCollection {
 };
 
 class TLList : public TComponent {
-  ZORVET_CLASS_NAME(TLList)
+  ZORVET_CLASS_NAME(TLList, TComponent)
 
  public:
   explicit TLList(TComponent* owner);

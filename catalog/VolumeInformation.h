@@ -25,7 +25,7 @@
 using TErrorEvent = std::function<void(Integer ErrorNumber)>;
 
 class TVolumeInformation : public TComponent {
-  ZORVET_CLASS_NAME(TVolumeInformation)
+  ZORVET_CLASS_NAME(TVolumeInformation, TComponent)
 
  public:
   explicit TVolumeInformation(TComponent* owner);

@@ -63,7 +63,7 @@ using TvomStreamFlagUsingIndexs = TvomStreamFlagsUsingIndex;
 using TvomStreamFlagDataTypeHeaders = TvomStreamFlagsDataTypeHeader;
 
 class TvomCustomBinaryStreamFormat : public TvomCustomStreamFormat {
-  ZORVET_CLASS_NAME(TvomCustomBinaryStreamFormat)
+  ZORVET_CLASS_NAME(TvomCustomBinaryStreamFormat, TvomCustomStreamFormat)
 
  public:
   static constexpr Integer kMinBufferSize = 16384;
@@ -129,7 +129,7 @@ class TvomCustomBinaryStreamFormat : public TvomCustomStreamFormat {
 };
 
 class TvomBinaryStreamFormat : public TvomCustomBinaryStreamFormat {
-  ZORVET_CLASS_NAME(TvomBinaryStreamFormat)
+  ZORVET_CLASS_NAME(TvomBinaryStreamFormat, TvomCustomBinaryStreamFormat)
 
  public:
   using TvomCustomBinaryStreamFormat::TvomCustomBinaryStreamFormat;

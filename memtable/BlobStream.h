@@ -30,7 +30,7 @@ class TvomCustomMemTable;
 struct TvomRecord;
 
 class TvomBlobStream : public TMemoryStream {
-  ZORVET_CLASS_NAME(TvomBlobStream)
+  ZORVET_CLASS_NAME(TvomBlobStream, TMemoryStream)
 
  public:
   TvomBlobStream(TField* field, TvomCustomMemTable* table, TBlobStreamMode mode);

@@ -73,7 +73,7 @@ using TvomOnFormatLoadField =
     std::function<void(TObject* Sender, TField* Field, bool& Null, String& Data)>;
 
 class TvomCustomCSVStreamFormat : public TvomCustomStreamFormat {
-  ZORVET_CLASS_NAME(TvomCustomCSVStreamFormat)
+  ZORVET_CLASS_NAME(TvomCustomCSVStreamFormat, TvomCustomStreamFormat)
 
  public:
   // Quote '"', both delimiters ',', "True" / "False", no extra flags.
@@ -184,7 +184,7 @@ class TvomCustomCSVStreamFormat : public TvomCustomStreamFormat {
 };
 
 class TvomCSVStreamFormat : public TvomCustomCSVStreamFormat {
-  ZORVET_CLASS_NAME(TvomCSVStreamFormat)
+  ZORVET_CLASS_NAME(TvomCSVStreamFormat, TvomCustomCSVStreamFormat)
 
  public:
   using TvomCustomCSVStreamFormat::TvomCustomCSVStreamFormat;

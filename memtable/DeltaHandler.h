@@ -47,7 +47,7 @@ using TvomDeltaHandlerGetValue =
     std::function<void(TvomCustomDeltaHandler* DeltaHandler, TField* Field, Variant& Value)>;
 
 class TvomCustomDeltaHandler : public TComponent {
-  ZORVET_CLASS_NAME(TvomCustomDeltaHandler)
+  ZORVET_CLASS_NAME(TvomCustomDeltaHandler, TComponent)
 
  public:
   explicit TvomCustomDeltaHandler(TComponent* owner);

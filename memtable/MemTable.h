@@ -159,7 +159,7 @@ class TvomTablePart {
 };
 
 class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
-  ZORVET_CLASS_NAME(TvomCustomMemTable)
+  ZORVET_CLASS_NAME(TvomCustomMemTable, TDataSet)
 
  public:
   // A closed table with a store of its own and the row-order index.
@@ -824,7 +824,7 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
 // The table the program creates: TvomCustomMemTable with its properties and
 // events published.
 class TvomMemTable : public TvomCustomMemTable {
-  ZORVET_CLASS_NAME(TvomMemTable)
+  ZORVET_CLASS_NAME(TvomMemTable, TvomCustomMemTable)
 
  public:
   explicit TvomMemTable(TComponent* owner) : TvomCustomMemTable(owner) {}

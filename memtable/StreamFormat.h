@@ -159,7 +159,7 @@ using TvomOnDeCompress = std::function<void(TvomCustomMemTable* Dataset, TStream
                                             TStream* DeCompressedStream)>;
 
 class TvomCustomStreamFormat : public TComponent {
-  ZORVET_CLASS_NAME(TvomCustomStreamFormat)
+  ZORVET_CLASS_NAME(TvomCustomStreamFormat, TComponent)
 
  public:
   // Default flags: sfData, sfNonVisible, sfBlobs, sfDef, sfIndexDef both

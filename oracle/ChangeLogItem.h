@@ -38,7 +38,7 @@ class TChangeLogOwner : public TRecordStoreOwner {
 };
 
 class TChangeLogItem : public TCollectionItem {
-  ZORVET_CLASS_NAME(TChangeLogItem)
+  ZORVET_CLASS_NAME(TChangeLogItem, TCollectionItem)
 
  public:
   // Joins the dataset's change log: action ' ', no copies, position -1.
@@ -101,7 +101,7 @@ class TChangeLogItem : public TCollectionItem {
 
 // The dataset's change log; its items are TChangeLogItems of that dataset.
 class TChangeLog : public TCollection {
-  ZORVET_CLASS_NAME(TChangeLog)
+  ZORVET_CLASS_NAME(TChangeLog, TCollection)
 
  public:
   explicit TChangeLog(TChangeLogOwner* dataSet);

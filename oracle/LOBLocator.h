@@ -40,7 +40,7 @@
 #include "platform/rtl/Streams.h"
 
 class TLOBLocator : public TStream, public TSessionDependent {
-  ZORVET_CLASS_NAME(TLOBLocator)
+  ZORVET_CLASS_NAME(TLOBLocator, TStream)
 
  public:
   // LOBType is otCLOB, otBLOB or otBFile (else Exception "Type must be

@@ -21,7 +21,7 @@
 class TField;
 
 class TOracleBlob : public TCollectionItem {
-  ZORVET_CLASS_NAME(TOracleBlob)
+  ZORVET_CLASS_NAME(TOracleBlob, TCollectionItem)
 
  public:
   explicit TOracleBlob(TCollection* collection) : TCollectionItem(collection) {}
@@ -45,7 +45,7 @@ class TOracleBlob : public TCollectionItem {
 };
 
 class TBlobList : public TCollection {
-  ZORVET_CLASS_NAME(TBlobList)
+  ZORVET_CLASS_NAME(TBlobList, TCollection)
 
  public:
   TBlobList() : TCollection(TCollectionItemClass::Of<TOracleBlob>()) {}
@@ -62,7 +62,7 @@ class TBlobList : public TCollection {
 };
 
 class TOracleBlobStream : public TStream {
-  ZORVET_CLASS_NAME(TOracleBlobStream)
+  ZORVET_CLASS_NAME(TOracleBlobStream, TStream)
 
  public:
   // Opens `field`'s blob in the owner's current record buffer. Reading an

@@ -45,7 +45,7 @@
 // of the calling thread; a Leave by a thread that does not hold the lock
 // does nothing, so an unmatched Leave is harmless.
 class TOracleCriticalSection : public TObject {
-  ZORVET_CLASS_NAME(TOracleCriticalSection)
+  ZORVET_CLASS_NAME(TOracleCriticalSection, TObject)
 
  public:
   TOracleCriticalSection() = default;

@@ -137,7 +137,7 @@ class TOracleDataSet : public TDataSet,
                        public TChangeLogOwner,
                        public TProviderSupport,
                        public TDictionaryOwner {
-  ZORVET_CLASS_NAME(TOracleDataSet)
+  ZORVET_CLASS_NAME(TOracleDataSet, TDataSet)
 
  public:
   explicit TOracleDataSet(TComponent* owner);
@@ -748,6 +748,18 @@ class TOracleDataSet : public TDataSet,
   // Writing rows back.
   // Posting: the statement of an insert or update and what follows it.
   void BuildDmlStatement();
+  // The server's part of a post: lock, OnApplyRecord or the statement,
+  // commit; a failure rolls back to the lock point.
+  void PostToServer(bool update, const std::vector<TField*>& dataFields);
+  // The insert or update itself, its returned rowid and its LOB values.
+  void ExecutePostStatement(bool update, const std::vector<TField*>& dataFields);
+  // An inserted row's rowid: returned by the statement, the statement's
+  // own, or found by the key columns' values.
+  String InsertedRowId(TOracleQuery* query, bool returned);
+  // The record list's part of a post: the record stored and logged.
+  void PostLocally(bool update);
+  // Reads the posted row back where its options or server-filled values ask.
+  void RefreshAfterPost(bool update, const std::vector<TField*>& dataFields);
   void AddWhereClause(TOracleQuery* query, bool UseOldValues);
   void CheckRowId(const String& rowId, const String& action);
   bool FieldChanged(TField* field);

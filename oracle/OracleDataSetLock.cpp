@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "oracle/OracleDataSet.h"
-#include "oracle/OracleDataSetSql.h"
+#include "oracle/OracleDmlBuilder.h"
 #include "oracle/OracleErrors.h"
 #include "oracle/OracleText.h"
 #include "oracle/OracleTypes.h"
@@ -108,8 +108,8 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
     TStringList* sql = query->SQL();
     sql->Clear();
     if (!UseQuery) {
-      sql->Add("select * from " + GetUpdatingTableName() + " where rowid = :quelt__rowid");
-      if (Lock) sql->Add("for update nowait");
+      for (const String& line : OracleDml::TableRowSelect(GetUpdatingTableName(), Lock))
+        sql->Add(line);
     } else {
       String text = main_query_->SQLWithSubstitutions();
       // The conditions typed in query-by-example chose the rows shown, not
@@ -117,23 +117,8 @@ bool TOracleDataSet::BuildLockRefreshCheck(bool Lock, bool Check, bool Refresh, 
       // refreshed, so the query as it was before them selects the row.
       if (text.find(QBEMarker) != String::npos)
         text = main_query_->WithSubstitutions(qbe_saved_sql_);
-      const std::size_t end = UpperCase(text).find("/* END_REFRESH */");
-      if (end != String::npos) text = text.substr(0, end);
-      text = TrimRight(text);
-      // A grouped query has its rows picked by HAVING.
-      const OracleDataSetSql::TSelectParts parts = OracleDataSetSql::SplitSelectStatement(text);
-      const String& keyword = parts.Keyword;
-      const String alias = GetTableAlias();
-      sql->Add(parts.Head);
-      if (!parts.Condition.empty())
-        sql->Add(keyword + " (" + parts.Condition + ")\r\nand\r\n(" + alias +
-                 ".rowid = :quelt__rowid)");
-      else
-        sql->Add(keyword + " " + alias + ".rowid = :quelt__rowid");
-      // The order and the row limit go; a hierarchy stays, for the row's
-      // place in it (LEVEL and the like).
-      if (!parts.Hierarchy.empty()) sql->Add(parts.Hierarchy);
-      if (Lock) sql->Add("for update of " + alias + "." + lockColumn + " nowait");
+      for (const String& line : OracleDml::QueryRowSelect(text, GetTableAlias(), lockColumn))
+        sql->Add(line);
       CopyMainQueryVariables(query, sql->Text());
     }
     query->Execute();

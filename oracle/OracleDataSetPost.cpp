@@ -1,11 +1,12 @@
 // oracle/OracleDataSetPost.cpp
 //
-// Posting and deleting records of the Oracle dataset: the insert, update
-// and delete statements it generates on its "DMLQuery", the WHERE clause
-// that identifies a row (by rowid, or by the UniqueFields' values), the
-// steps around a post or delete (lock, OnApplyRecord, statement, returned
-// rowid, LOB values, commit, record list, refresh) and the reporting of
-// failures. A failed post or delete leaves the record list as it was.
+// Posting and deleting records of the Oracle dataset: running the insert,
+// update and delete statements (their text from OracleDmlBuilder.h) on its
+// "DMLQuery" with the WHERE clause that identifies a row (by rowid, or by
+// the UniqueFields' values), the steps around a post or delete (lock,
+// OnApplyRecord, statement, returned rowid, LOB values, commit, record
+// list, refresh) and the reporting of failures. A failed post or delete
+// leaves the record list as it was.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "oracle/LOBLocator.h"
 #include "oracle/OracleDataSet.h"
+#include "oracle/OracleDmlBuilder.h"
 #include "oracle/OracleErrors.h"
 #include "oracle/OracleTableInfo.h"
 #include "oracle/OracleTypes.h"
@@ -184,32 +186,30 @@ bool TOracleDataSet::FieldChanged(TField* field) {
 // --- the WHERE clause -----------------------------------------------------------------
 
 void TOracleDataSet::AddWhereClause(TOracleQuery* query, bool UseOldValues) {
-  if (Trim(unique_fields_).empty()) {
-    query->SQL()->Add("where rowid = :quelt__rowid");
-    query->DeclareVariable("quelt__rowid", Oracle::otString);
-    query->SetVariable("quelt__rowid", CurrentRowId());
+  std::vector<TField*> fields;
+  if (!Trim(unique_fields_).empty()) {
+    GetFieldList(fields, unique_fields_);
+    if (fields.empty()) DatabaseError("No UniqueFields are present in dataset", this);
+  }
+  std::vector<OracleDml::TKeyColumn> keys;
+  std::vector<Variant> values;
+  for (TField* field : fields) {
+    Variant value = UseOldValues ? field->OldValue() : field->Value();
+    keys.push_back(
+        {field->FieldName(), value.IsNull() || (IsStringField(field) && value.AsString().empty())});
+    values.push_back(std::move(value));
+  }
+  const OracleDml::TWhereClause where = OracleDml::WhereClause(keys);
+  query->SQL()->Add(where.Text);
+  if (where.ByRowId) {
+    query->DeclareVariable(OracleDml::kRowIdVariable, Oracle::otString);
+    query->SetVariable(OracleDml::kRowIdVariable, CurrentRowId());
     return;
   }
-  std::vector<TField*> fields;
-  GetFieldList(fields, unique_fields_);
-  if (fields.empty()) DatabaseError("No UniqueFields are present in dataset", this);
-  String text = "where ";
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    TField* field = fields[i];
-    if (i > 0) text += String(kCRLF) + "and ";
-    const Variant value = UseOldValues ? field->OldValue() : field->Value();
-    if (value.IsNull() || (IsStringField(field) && value.AsString().empty())) {
-      text += field->FieldName() + " is null";
-      continue;
-    }
-    // Numbered by the field's place in UniqueFields, so a null field
-    // before it leaves a gap.
-    const String name = "quelt__key" + IntToStr(Integer(i) + 1);
-    text += field->FieldName() + " = :" + name;
-    query->DeclareVariable(name, FieldVariableType(field));
-    query->SetVariable(name, value);
+  for (const OracleDml::TWhereClause::TBind& bind : where.Binds) {
+    query->DeclareVariable(bind.Variable, FieldVariableType(fields[bind.Key]));
+    query->SetVariable(bind.Variable, values[bind.Key]);
   }
-  query->SQL()->Add(text);
 }
 
 // --- posting ----------------------------------------------------------------------------
@@ -280,7 +280,6 @@ void TOracleDataSet::InternalAddRecord(TRecordBuffer buffer, bool append) {
 
 void TOracleDataSet::BuildDmlStatement() {
   const bool update = State() == dsEdit;
-  const char action = update ? 'U' : 'I';
   std::vector<TField*> dataFields;
   for (TField* field : Fields())
     if (field->FieldKind() == fkData) dataFields.push_back(field);
@@ -292,176 +291,162 @@ void TOracleDataSet::BuildDmlStatement() {
     }
   const bool serverStep = changed && !cached_updates_;
   if (serverStep) {
-    TOracleSession* session = Session();
-    TOracleQuery* query = nullptr;
-    std::vector<std::pair<TField*, std::unique_ptr<TLOBLocator>>> locators;
-    // The locators go before anything else on every way out, and the query
-    // must not keep pointing at them.
-    TScopeExit freeLocators([&] {
-      if (query && !locators.empty()) query->ClearVariables();
-      locators.clear();
-    });
-    try {
-      if (update && (locking_mode_ == lmCheckImmediate || locking_mode_ == lmLockDelayed))
-        LockRecord(false);
-      else
-        SetLockPoint();
-      String newRowId;
-      if (FireApplyRecord(action, newRowId)) {
-        if (!update) SetRowId(ActiveBuffer(), newRowId);
-      } else {
-        query = PrepareDMLQuery(false);
-        query->ClearVariables();
-        const String table = GetUpdatingTableName();
-        const bool nullLobIsEmpty = session && session->Preferences()->NullLOBIsEmpty();
-        std::vector<String> names, values;
-        for (TField* field : dataFields) {
-          if (!IsPostedField(field)) continue;
-          const Integer type = FieldVariableType(field);
-          const bool isNull = FieldIsNullForPost(field) && !(IsLobType(type) && nullLobIsEmpty);
-          const bool serverSequence = sequence_field_->IsServerSequenceField(field->FieldName());
-          if (update ? !FieldChanged(field)
-                     : isNull && Trim(field->DefaultExpression()).empty() && !serverSequence)
-            continue;
-          const String& name = field->FieldName();
-          String value;
-          if (isNull)
-            value = update           ? String("null")
-                    : serverSequence ? sequence_field_->Sequence() + ".nextval"
-                                     : field->DefaultExpression();
-          else if (type == Oracle::otCLOB)
-            value = "empty_clob()";
-          else if (type == Oracle::otBLOB || type == Oracle::otBFile)
-            value = "empty_blob()";
-          else
-            value = ":" + name;
-          names.push_back(name);
-          values.push_back(update ? name + " = " + value : value);
-          if (isNull) continue;
-          if (IsLobType(type)) {
-            auto locator = std::make_unique<TLOBLocator>(session, type);
-            query->DeclareVariable(name, type);
-            query->SetComplexVariable(name, locator.get());
-            locators.emplace_back(field, std::move(locator));
-          } else if (type == Oracle::otLong || type == Oracle::otLongRaw) {
-            const TOracleBlob* blob = PostedBlob(field);
-            query->DeclareVariable(name, type);
-            if (type == Oracle::otLong)
-              query->SetVariable(name, String(reinterpret_cast<const char*>(blob->Bytes()),
-                                              std::size_t(blob->Size())));
-            else
-              query->SetVariable(name, VarByteArray(blob->Bytes(), std::size_t(blob->Size())));
-          } else {
-            query->DeclareVariable(name, type);
-            query->SetVariable(name, field->Value());
-          }
-        }
-        const auto joined = [](const std::vector<String>& items) {
-          String text;
-          for (const String& item : items) text += (text.empty() ? "" : ", ") + item;
-          return text;
-        };
-        TStringList* sql = query->SQL();
-        sql->Clear();
-        if (update) {
-          CheckRowId(CurrentRowId(), "An update");
-          sql->Add("update " + table + " set");
-          sql->Add(joined(values));
-          AddWhereClause(query, true);
-        } else {
-          sql->Add("insert into " + table);
-          sql->Add(" (" + joined(names) + ")");
-          sql->Add("values");
-          sql->Add(" (" + joined(values) + ")");
-        }
-        const bool returnRowId = !update && session && session->OCI8Mode() &&
-                                 Trim(unique_fields_).empty() && !returning_rowid_refused_;
-        // The RETURNING clause: the new row's rowid, and the locators of
-        // the LOB columns to write.
-        const auto returning = [&](bool withRowId) {
-          if (locators.empty() && !withRowId) return String();
-          String columns = withRowId ? "returning rowid" : "returning ";
-          String into = withRowId ? " into :quelt__rowid" : " into ";
-          for (std::size_t i = 0; i < locators.size(); ++i) {
-            const String& name = locators[i].first->FieldName();
-            const bool first = i == 0 && !withRowId;
-            columns += (first ? "" : ", ") + name;
-            into += (first ? ":" : ", :") + name;
-          }
-          return columns + into;
-        };
-        if (returnRowId) query->DeclareVariable("quelt__rowid", Oracle::otString);
-        const Integer statementLines = sql->Count();
-        if (const String clause = returning(returnRowId); !clause.empty()) sql->Add(clause);
-        // A field list that the table does not know leaves nothing to send.
-        if (names.empty()) query = nullptr;
-        bool rowIdReturned = returnRowId;
-        if (query) {
-          try {
-            query->Execute();
-          } catch (const EOracleError& e) {
-            // A view takes no RETURNING ROWID (ORA-22816). The row is
-            // inserted without it, and the statement's own rowid names it
-            // where the server gives one; later inserts skip the try.
-            if (!returnRowId || e.ErrorCode != 22816) throw;
-            returning_rowid_refused_ = true;
-            rowIdReturned = false;
-            while (sql->Count() > statementLines) sql->Delete(sql->Count() - 1);
-            query->DeleteVariable("quelt__rowid");
-            if (const String clause = returning(false); !clause.empty()) sql->Add(clause);
-            query->Execute();
-          }
-        }
-        if (query && update && query->RowsProcessed() == 0)
-          RaiseTranslated('U', 0, OracleDataSetTexts::RecordLocked);
-        if (query && update) RefuseSeveralRows(query, 'U');
-        if (query && !update) {
-          String rowId;
-          if (session && !session->IsODBC() && Trim(unique_fields_).empty()) {
-            if (rowIdReturned) {
-              rowId = query->GetVariable("quelt__rowid").AsString();
-            } else if (!session->OCI8Mode()) {
-              rowId = query->RowId();
-            } else {
-              // No rowid given (ORA-01410): the record stays without one.
-              try {
-                rowId = query->RowId();
-              } catch (const EOracleError& e) {
-                if (e.ErrorCode != 1410) throw;
-              }
-            }
-          } else {
-            OracleData::DetermineRowId(this, KeyColumns(), false, rowId);
-          }
-          SetRowId(ActiveBuffer(), rowId);
-        }
-        for (auto& [field, locator] : locators) {
-          const TOracleBlob* blob = PostedBlob(field);
-          if (!blob || blob->Size() == 0) continue;
-          if (locator->LOBType() == Oracle::otCLOB) {
-            const String text = Oracle::StripCR(
-                String(reinterpret_cast<const char*>(blob->Bytes()), std::size_t(blob->Size())),
-                session);
-            locator->Write(text.data(), Int64(text.size()));
-          } else {
-            locator->Write(blob->Bytes(), blob->Size());
-          }
-        }
-      }
-      CommitIfRequired(false);
-    } catch (...) {
-      Quietly([this] { RollbackToLockPoint(); });
-      try {
-        throw;
-      } catch (EOracleError& e) {
-        RaiseTranslated(action, e.ErrorCode, e.Message());
-      }
-    }
+    PostToServer(update, dataFields);
   } else if (locking_mode_ == lmLockImmediate && !cached_updates_) {
     // The lock taken when editing began ends with the transaction.
     CommitIfRequired(false);
   }
+  PostLocally(update);
+  if (serverStep) RefreshAfterPost(update, dataFields);
+}
 
+void TOracleDataSet::PostToServer(bool update, const std::vector<TField*>& dataFields) {
+  const char action = update ? 'U' : 'I';
+  try {
+    if (update && (locking_mode_ == lmCheckImmediate || locking_mode_ == lmLockDelayed))
+      LockRecord(false);
+    else
+      SetLockPoint();
+    String newRowId;
+    if (FireApplyRecord(action, newRowId)) {
+      if (!update) SetRowId(ActiveBuffer(), newRowId);
+    } else {
+      ExecutePostStatement(update, dataFields);
+    }
+    CommitIfRequired(false);
+  } catch (...) {
+    Quietly([this] { RollbackToLockPoint(); });
+    try {
+      throw;
+    } catch (EOracleError& e) {
+      RaiseTranslated(action, e.ErrorCode, e.Message());
+    }
+  }
+}
+
+void TOracleDataSet::ExecutePostStatement(bool update, const std::vector<TField*>& dataFields) {
+  TOracleSession* session = Session();
+  TOracleQuery* query = nullptr;
+  std::vector<std::pair<TField*, std::unique_ptr<TLOBLocator>>> locators;
+  // The locators go before anything else on every way out, and the query
+  // must not keep pointing at them.
+  TScopeExit freeLocators([&] {
+    if (query && !locators.empty()) query->ClearVariables();
+    locators.clear();
+  });
+  query = PrepareDMLQuery(false);
+  query->ClearVariables();
+  const bool nullLobIsEmpty = session && session->Preferences()->NullLOBIsEmpty();
+  std::vector<TField*> posted;
+  std::vector<OracleDml::TPostedColumn> columns;
+  for (TField* field : dataFields) {
+    if (!IsPostedField(field)) continue;
+    OracleDml::TPostedColumn& column = columns.emplace_back();
+    column.Name = field->FieldName();
+    column.Type = FieldVariableType(field);
+    column.Null = FieldIsNullForPost(field) && !(IsLobType(column.Type) && nullLobIsEmpty);
+    column.Changed = update && FieldChanged(field);
+    column.DefaultExpression = field->DefaultExpression();
+    column.ServerSequence = sequence_field_->IsServerSequenceField(column.Name);
+    posted.push_back(field);
+  }
+  const String table = GetUpdatingTableName();
+  const OracleDml::TPostStatement statement =
+      update ? OracleDml::UpdateStatement(table, columns)
+             : OracleDml::InsertStatement(table, columns, sequence_field_->Sequence());
+  for (const std::size_t index : statement.Binds) {
+    TField* field = posted[index];
+    const String& name = columns[index].Name;
+    const Integer type = columns[index].Type;
+    query->DeclareVariable(name, type);
+    if (IsLobType(type)) {
+      auto locator = std::make_unique<TLOBLocator>(session, type);
+      query->SetComplexVariable(name, locator.get());
+      locators.emplace_back(field, std::move(locator));
+    } else if (type == Oracle::otLong || type == Oracle::otLongRaw) {
+      const TOracleBlob* blob = PostedBlob(field);
+      if (type == Oracle::otLong)
+        query->SetVariable(
+            name, String(reinterpret_cast<const char*>(blob->Bytes()), std::size_t(blob->Size())));
+      else
+        query->SetVariable(name, VarByteArray(blob->Bytes(), std::size_t(blob->Size())));
+    } else {
+      query->SetVariable(name, field->Value());
+    }
+  }
+  TStringList* sql = query->SQL();
+  sql->Clear();
+  if (update) CheckRowId(CurrentRowId(), "An update");
+  for (const String& line : statement.Lines) sql->Add(line);
+  if (update) AddWhereClause(query, true);
+  const bool returnRowId = !update && session && session->OCI8Mode() &&
+                           Trim(unique_fields_).empty() && !returning_rowid_refused_;
+  // The RETURNING clause: the new row's rowid, and the locators of the LOB
+  // columns to write.
+  std::vector<String> lobColumns;
+  for (const std::size_t index : statement.Lobs) lobColumns.push_back(columns[index].Name);
+  if (returnRowId) query->DeclareVariable(OracleDml::kRowIdVariable, Oracle::otString);
+  const Integer statementLines = sql->Count();
+  if (const String clause = OracleDml::ReturningClause(lobColumns, returnRowId); !clause.empty())
+    sql->Add(clause);
+  // A field list that the table does not know leaves nothing to send.
+  if (statement.Empty()) return;
+  bool rowIdReturned = returnRowId;
+  try {
+    query->Execute();
+  } catch (const EOracleError& e) {
+    // A view takes no RETURNING ROWID (ORA-22816). The row is inserted
+    // without it, and the statement's own rowid names it where the server
+    // gives one; later inserts skip the try.
+    if (!returnRowId || e.ErrorCode != 22816) throw;
+    returning_rowid_refused_ = true;
+    rowIdReturned = false;
+    while (sql->Count() > statementLines) sql->Delete(sql->Count() - 1);
+    query->DeleteVariable(OracleDml::kRowIdVariable);
+    if (const String clause = OracleDml::ReturningClause(lobColumns, false); !clause.empty())
+      sql->Add(clause);
+    query->Execute();
+  }
+  if (update && query->RowsProcessed() == 0)
+    RaiseTranslated('U', 0, OracleDataSetTexts::RecordLocked);
+  if (update) RefuseSeveralRows(query, 'U');
+  if (!update) SetRowId(ActiveBuffer(), InsertedRowId(query, rowIdReturned));
+  for (auto& [field, locator] : locators) {
+    const TOracleBlob* blob = PostedBlob(field);
+    if (!blob || blob->Size() == 0) continue;
+    if (locator->LOBType() == Oracle::otCLOB) {
+      const String text = Oracle::StripCR(
+          String(reinterpret_cast<const char*>(blob->Bytes()), std::size_t(blob->Size())), session);
+      locator->Write(text.data(), Int64(text.size()));
+    } else {
+      locator->Write(blob->Bytes(), blob->Size());
+    }
+  }
+}
+
+String TOracleDataSet::InsertedRowId(TOracleQuery* query, bool returned) {
+  TOracleSession* session = Session();
+  String rowId;
+  if (session && !session->IsODBC() && Trim(unique_fields_).empty()) {
+    if (returned) {
+      rowId = query->GetVariable(OracleDml::kRowIdVariable).AsString();
+    } else if (!session->OCI8Mode()) {
+      rowId = query->RowId();
+    } else {
+      // No rowid given (ORA-01410): the record stays without one.
+      try {
+        rowId = query->RowId();
+      } catch (const EOracleError& e) {
+        if (e.ErrorCode != 1410) throw;
+      }
+    }
+  } else {
+    OracleData::DetermineRowId(this, KeyColumns(), false, rowId);
+  }
+  return rowId;
+}
+
+void TOracleDataSet::PostLocally(bool update) {
   TRecordBuffer buffer = ActiveBuffer();
   if (update) {
     TRecordBuffer stored = records_->Records(position_);
@@ -481,8 +466,9 @@ void TOracleDataSet::BuildDmlStatement() {
     LogChange(nullptr, last_id_, buffer, 'I', position_);
   }
   ForgetBlobEdits();
+}
 
-  if (!serverStep) return;
+void TOracleDataSet::RefreshAfterPost(bool update, const std::vector<TField*>& dataFields) {
   const bool refresh =
       update ? refresh_options_.Contains(roAfterUpdate)
              : std::any_of(dataFields.begin(), dataFields.end(),
@@ -561,7 +547,7 @@ void TOracleDataSet::InternalDelete() {
         TOracleQuery* query = PrepareDMLQuery(false);
         query->ClearVariables();
         CheckRowId(CurrentRowId(), "A delete");
-        query->SQL()->SetText("delete from " + GetUpdatingTableName() + kCRLF);
+        query->SQL()->SetText(OracleDml::DeleteStatement(GetUpdatingTableName()) + kCRLF);
         AddWhereClause(query, true);
         query->Execute();
         if (query->RowsProcessed() == 0) RaiseTranslated('D', 0, OracleDataSetTexts::RecordDeleted);

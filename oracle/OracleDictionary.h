@@ -18,7 +18,7 @@ class TOracleQuery;
 
 // Constraint names, looked up ignoring case.
 class TDisabledConstraints : public TStringList {
-  ZORVET_CLASS_NAME(TDisabledConstraints)
+  ZORVET_CLASS_NAME(TDisabledConstraints, TStringList)
 
  public:
   TDisabledConstraints() { SetCaseSensitive(false); }
@@ -26,7 +26,7 @@ class TDisabledConstraints : public TStringList {
 };
 
 class TOracleDictionary : public TPersistent {
-  ZORVET_CLASS_NAME(TOracleDictionary)
+  ZORVET_CLASS_NAME(TOracleDictionary, TPersistent)
 
  public:
   TOracleDictionary() = default;
@@ -75,7 +75,7 @@ class TOracleDictionary : public TPersistent {
 enum TSequenceApplyMoment { amOnNewRecord, amOnPost, amOnServer };
 
 class TSequenceField : public TPersistent {
-  ZORVET_CLASS_NAME(TSequenceField)
+  ZORVET_CLASS_NAME(TSequenceField, TPersistent)
 
  public:
   TSequenceField() = default;

@@ -45,7 +45,7 @@ sword PinTypeByName(TOracleSession* Session, OCIError* ErrorHandle, const String
 
 // One attribute of an object type, or the element of a collection.
 class TObjectAttribute : public TCollectionItem {
-  ZORVET_CLASS_NAME(TObjectAttribute)
+  ZORVET_CLASS_NAME(TObjectAttribute, TCollectionItem)
 
  public:
   explicit TObjectAttribute(TCollection* collection) : TCollectionItem(collection) {}
@@ -77,7 +77,7 @@ class TObjectAttribute : public TCollectionItem {
 };
 
 class TOracleObject : public TObject, public TSessionDependent {
-  ZORVET_CLASS_NAME(TOracleObject)
+  ZORVET_CLASS_NAME(TOracleObject, TObject)
 
  public:
   // With a type name: a new instance of the type, all attributes null,
@@ -185,7 +185,7 @@ class TOracleObject : public TObject, public TSessionDependent {
 };
 
 class TOracleReference : public TObject, public TSessionDependent {
-  ZORVET_CLASS_NAME(TOracleReference)
+  ZORVET_CLASS_NAME(TOracleReference, TObject)
 
  public:
   // A null REF to objects of a type: SourceRef refers to the type's

@@ -33,7 +33,7 @@ class TQBEDefinition;
 class TStream;
 
 class TQBEField : public TCollectionItem {
-  ZORVET_CLASS_NAME(TQBEField)
+  ZORVET_CLASS_NAME(TQBEField, TCollectionItem)
 
  public:
   explicit TQBEField(TCollection* collection) : TCollectionItem(collection) {}
@@ -83,7 +83,7 @@ class TQBEField : public TCollectionItem {
 };
 
 class TQBEDefinition : public TPersistent {
-  ZORVET_CLASS_NAME(TQBEDefinition)
+  ZORVET_CLASS_NAME(TQBEDefinition, TPersistent)
 
  public:
   // `dataSet` (may be nullptr) holds the field definitions the fields

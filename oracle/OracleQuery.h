@@ -51,7 +51,7 @@ using TThreadErrorEvent =
     std::function<void(TOracleQuery* Sender, Integer ErrorCode, const String& ErrorMessage)>;
 
 class TOracleQuery : public TComponent, public TSessionDependent {
-  ZORVET_CLASS_NAME(TOracleQuery)
+  ZORVET_CLASS_NAME(TOracleQuery, TComponent)
 
  public:
   explicit TOracleQuery(TComponent* owner);

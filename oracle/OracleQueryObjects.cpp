@@ -19,7 +19,7 @@ namespace {
 // What an object or REF column keeps besides its buffers: its type and the
 // object or reference that stands for its current row.
 class TObjectColumn : public TObject {
-  ZORVET_CLASS_NAME(TObjectColumn)
+  ZORVET_CLASS_NAME(TObjectColumn, TObject)
 
  public:
   String TypeName;  // SCHEMA.TYPE

@@ -52,7 +52,22 @@ bool IsRelease7Banner(const String& banner) {
 // ---------------------------------------------------------------------------
 // Preferences
 
-TSessionPreferences::TSessionPreferences(TOracleSession* session) : session_(session) {}
+namespace {
+
+// A session made inside a remote data module (its owner's class derives from
+// one) starts with string fields limited to 255 characters, the most a
+// provider's data packets take as a string.
+Integer InitialMaxStringFieldSize(const TOracleSession* session) {
+  const TComponent* owner = session ? session->Owner() : nullptr;
+  if (owner && AnsiUpperCase(owner->ClassParentName()).find("REMOTEDATAMODULE") != String::npos)
+    return 255;
+  return 0;
+}
+
+}  // namespace
+
+TSessionPreferences::TSessionPreferences(TOracleSession* session)
+    : session_(session), max_string_field_size_(InitialMaxStringFieldSize(session)) {}
 
 void TSessionPreferences::PrecisionChanged(Integer& field, Integer value) {
   if (field == value) return;

@@ -50,9 +50,12 @@ using TOracleSessionEvent = std::function<void(TOracleSession* Sender)>;
 // The session's settings that the query and dataset read when they map
 // column types.
 class TSessionPreferences : public TPersistent {
-  ZORVET_CLASS_NAME(TSessionPreferences)
+  ZORVET_CLASS_NAME(TSessionPreferences, TPersistent)
 
  public:
+  // MaxStringFieldSize starts at 255 when the session's owner is of a class
+  // derived from a remote data module (its parent class's name holds
+  // "REMOTEDATAMODULE"), else at 0.
   explicit TSessionPreferences(TOracleSession* session);
 
   Integer FloatPrecision() const { return float_precision_; }
@@ -121,7 +124,7 @@ class TSessionDependent {
 };
 
 class TOracleSession : public TComponent, public TOracleSessionBase {
-  ZORVET_CLASS_NAME(TOracleSession)
+  ZORVET_CLASS_NAME(TOracleSession, TComponent)
 
  public:
   explicit TOracleSession(TComponent* owner);

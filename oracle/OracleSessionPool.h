@@ -20,7 +20,7 @@
 #include "platform/rtl/List.h"
 
 class TOracleSessionPoolEntry : public TObject {
-  ZORVET_CLASS_NAME(TOracleSessionPoolEntry)
+  ZORVET_CLASS_NAME(TOracleSessionPoolEntry, TObject)
 
  public:
   TOracleSessionPoolEntry() = default;
@@ -42,7 +42,7 @@ class TOracleSessionPoolEntry : public TObject {
 };
 
 class TOracleSessionPool : public TObject {
-  ZORVET_CLASS_NAME(TOracleSessionPool)
+  ZORVET_CLASS_NAME(TOracleSessionPool, TObject)
 
  public:
   TOracleSessionPool() = default;

@@ -52,7 +52,7 @@ class TDictionaryOwner {
 };
 
 class TOracleColumnInfo : public TCollectionItem {
-  ZORVET_CLASS_NAME(TOracleColumnInfo)
+  ZORVET_CLASS_NAME(TOracleColumnInfo, TCollectionItem)
 
  public:
   explicit TOracleColumnInfo(TCollection* collection) : TCollectionItem(collection) {}
@@ -69,7 +69,7 @@ class TOracleColumnInfo : public TCollectionItem {
 enum TConstraintKind { ckNone = 0, ckPrimaryKey = 1, ckUnique = 2, ckForeignKey = 3, ckCheck = 4 };
 
 class TOracleConstraintInfo : public TCollectionItem {
-  ZORVET_CLASS_NAME(TOracleConstraintInfo)
+  ZORVET_CLASS_NAME(TOracleConstraintInfo, TCollectionItem)
 
  public:
   explicit TOracleConstraintInfo(TCollection* collection) : TCollectionItem(collection) {}
@@ -100,7 +100,7 @@ class TOracleConstraintInfo : public TCollectionItem {
 };
 
 class TOracleTableInfo : public TCollectionItem {
-  ZORVET_CLASS_NAME(TOracleTableInfo)
+  ZORVET_CLASS_NAME(TOracleTableInfo, TCollectionItem)
 
  public:
   explicit TOracleTableInfo(TCollection* collection);

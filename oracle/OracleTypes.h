@@ -70,7 +70,7 @@ String StripCR(const String& Text, const TOracleSession* Session);
 
 // One piece of a LONG or LONG RAW value fetched piece by piece.
 class TLongPiece : public TCollectionItem {
-  ZORVET_CLASS_NAME(TLongPiece)
+  ZORVET_CLASS_NAME(TLongPiece, TCollectionItem)
 
  public:
   using TCollectionItem::TCollectionItem;
@@ -93,7 +93,7 @@ class TLongPiece : public TCollectionItem {
 
 // One select-list column.
 class TFieldData : public TCollectionItem {
-  ZORVET_CLASS_NAME(TFieldData)
+  ZORVET_CLASS_NAME(TFieldData, TCollectionItem)
 
  public:
   explicit TFieldData(TCollection* collection);
@@ -151,7 +151,7 @@ class TVariables;
 
 // One declared bind variable.
 class TVariableData : public TCollectionItem {
-  ZORVET_CLASS_NAME(TVariableData)
+  ZORVET_CLASS_NAME(TVariableData, TCollectionItem)
 
  public:
   explicit TVariableData(TCollection* collection);
@@ -239,7 +239,7 @@ class TVariableData : public TCollectionItem {
 // The variables of one statement. The statement that owns the list passes
 // itself as owner and tells it its session.
 class TVariables : public TPersistent {
-  ZORVET_CLASS_NAME(TVariables)
+  ZORVET_CLASS_NAME(TVariables, TPersistent)
 
  public:
   explicit TVariables(TPersistent* owner);

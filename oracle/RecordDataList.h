@@ -31,7 +31,7 @@
 #include "platform/rtl/List.h"
 
 class TRecordDataList : public TList {
-  ZORVET_CLASS_NAME(TRecordDataList)
+  ZORVET_CLASS_NAME(TRecordDataList, TList)
 
  public:
   // `dataSet` outlives the list.

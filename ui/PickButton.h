@@ -31,7 +31,7 @@
 class TCustomPickEdit;
 
 class TCPickButton : public TWinControl {
-  ZORVET_CLASS_NAME(TCPickButton)
+  ZORVET_CLASS_NAME(TCPickButton, TWinControl)
 
  public:
   explicit TCPickButton(TComponent* owner);
@@ -71,7 +71,7 @@ class TCPickButton : public TWinControl {
 };
 
 class TButtonInItem : public TCollectionItem {
-  ZORVET_CLASS_NAME(TButtonInItem)
+  ZORVET_CLASS_NAME(TButtonInItem, TCollectionItem)
 
  public:
   explicit TButtonInItem(TCollection* collection);
@@ -107,7 +107,7 @@ class TButtonInItem : public TCollectionItem {
 };
 
 class TButtonsIn : public TOwnedCollection {
-  ZORVET_CLASS_NAME(TButtonsIn)
+  ZORVET_CLASS_NAME(TButtonsIn, TOwnedCollection)
 
  public:
   explicit TButtonsIn(TPersistent* owner);
@@ -128,7 +128,7 @@ class TButtonsIn : public TOwnedCollection {
 };
 
 class TCustomPickEdit : public TCustomEdit {
-  ZORVET_CLASS_NAME(TCustomPickEdit)
+  ZORVET_CLASS_NAME(TCustomPickEdit, TCustomEdit)
 
  public:
   explicit TCustomPickEdit(TComponent* owner);
@@ -169,7 +169,7 @@ class TCustomPickEdit : public TCustomEdit {
 };
 
 class TPickEdit : public TCustomPickEdit {
-  ZORVET_CLASS_NAME(TPickEdit)
+  ZORVET_CLASS_NAME(TPickEdit, TCustomPickEdit)
 
  public:
   using TCustomPickEdit::TCustomPickEdit;

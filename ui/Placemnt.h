@@ -65,7 +65,7 @@ enum TPlacementRegRoot {
 
 // Tracking limits of a form; 0 leaves a value as the window system has it.
 class TWinMinMaxInfo : public TPersistent {
-  ZORVET_CLASS_NAME(TWinMinMaxInfo)
+  ZORVET_CLASS_NAME(TWinMinMaxInfo, TPersistent)
 
  public:
   // `owner` hears of every change (nullptr: none).
@@ -101,7 +101,7 @@ class TWinMinMaxInfo : public TPersistent {
 
 // An object saved and loaded with a placement (OnSave, OnLoad).
 class TIniLink : public TObject {
-  ZORVET_CLASS_NAME(TIniLink)
+  ZORVET_CLASS_NAME(TIniLink, TObject)
 
  public:
   TIniLink() = default;
@@ -124,7 +124,7 @@ class TIniLink : public TObject {
 };
 
 class TFormPlacement : public TComponent {
-  ZORVET_CLASS_NAME(TFormPlacement)
+  ZORVET_CLASS_NAME(TFormPlacement, TComponent)
 
  public:
   explicit TFormPlacement(TComponent* owner);
@@ -242,7 +242,7 @@ using TStoredValueEvent = std::function<void(TStoredValue* Sender, Variant& Valu
 
 // A named value kept with a form storage.
 class TStoredValue : public TCollectionItem {
-  ZORVET_CLASS_NAME(TStoredValue)
+  ZORVET_CLASS_NAME(TStoredValue, TCollectionItem)
 
  public:
   explicit TStoredValue(TCollection* collection);
@@ -275,7 +275,7 @@ class TStoredValue : public TCollectionItem {
 };
 
 class TStoredValues : public TOwnedCollection {
-  ZORVET_CLASS_NAME(TStoredValues)
+  ZORVET_CLASS_NAME(TStoredValues, TOwnedCollection)
 
  public:
   explicit TStoredValues(TFormPlacement* storage);
@@ -298,7 +298,7 @@ class TStoredValues : public TOwnedCollection {
 };
 
 class TFormStorage : public TFormPlacement {
-  ZORVET_CLASS_NAME(TFormStorage)
+  ZORVET_CLASS_NAME(TFormStorage, TFormPlacement)
 
  public:
   explicit TFormStorage(TComponent* owner);

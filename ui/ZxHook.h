@@ -51,7 +51,7 @@ using THookMessageEvent = std::function<void(TObject* Sender, TMessage& Msg, boo
 class TControlHook;
 
 class TZxWindowHook : public TComponent {
-  ZORVET_CLASS_NAME(TZxWindowHook)
+  ZORVET_CLASS_NAME(TZxWindowHook, TComponent)
 
  public:
   explicit TZxWindowHook(TComponent* owner);

@@ -39,7 +39,7 @@ using TEraseSectEvent = std::function<void(const String& section)>;
 using TReadSectEvent = std::function<void(const String& section, TStrings* idents)>;
 
 class TPropsStorage : public TObject {
-  ZORVET_CLASS_NAME(TPropsStorage)
+  ZORVET_CLASS_NAME(TPropsStorage, TObject)
 
  public:
   // The most list lines or collection items one load reads.

@@ -40,7 +40,7 @@ using TSplitterMoveEvent =
 class TCustomForm;
 
 class TZxSplitter : public TCustomPanel {
-  ZORVET_CLASS_NAME(TZxSplitter)
+  ZORVET_CLASS_NAME(TZxSplitter, TCustomPanel)
 
  public:
   explicit TZxSplitter(TComponent* owner);

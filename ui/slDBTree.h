@@ -75,7 +75,7 @@ struct TslDBTreeNodeAppearance {
 };
 
 class TslDBTreeNode : public TslTreeNode {
-  ZORVET_CLASS_NAME(TslDBTreeNode)
+  ZORVET_CLASS_NAME(TslDBTreeNode, TslTreeNode)
 
  public:
   // `index` nullptr: a node outside the index (a placeholder of a move).
@@ -225,7 +225,7 @@ class TslDBTreeNodes {
 
 // The tree's data link: a visual link, so DisableControls silences it.
 class TDataLinkTreeView : public TDataLink {
-  ZORVET_CLASS_NAME(TDataLinkTreeView)
+  ZORVET_CLASS_NAME(TDataLinkTreeView, TDataLink)
 
  public:
   explicit TDataLinkTreeView(TslDBTreeView* tree);
@@ -249,7 +249,7 @@ class TDataLinkTreeView : public TDataLink {
 };
 
 class TslDBTreeView : public TCustomslTreeView {
-  ZORVET_CLASS_NAME(TslDBTreeView)
+  ZORVET_CLASS_NAME(TslDBTreeView, TCustomslTreeView)
 
  public:
   explicit TslDBTreeView(TComponent* owner);

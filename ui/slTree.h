@@ -44,7 +44,7 @@ enum TslDeleteOption { sdoCanDelete, sdoConfirmDelete };
 using TslDeleteOptions = Set<TslDeleteOption>;
 
 class TslTreeNode : public TTreeNode {
-  ZORVET_CLASS_NAME(TslTreeNode)
+  ZORVET_CLASS_NAME(TslTreeNode, TTreeNode)
 
  public:
   using TTreeNode::TTreeNode;
@@ -62,7 +62,7 @@ class TslTreeNode : public TTreeNode {
 // crNoDrop where refused, the copy cursor while Ctrl is down, else the
 // tree's DragCursor.
 class TtmpDragObject : public TDragControlObject {
-  ZORVET_CLASS_NAME(TtmpDragObject)
+  ZORVET_CLASS_NAME(TtmpDragObject, TDragControlObject)
 
  public:
   using TDragControlObject::TDragControlObject;
@@ -70,7 +70,7 @@ class TtmpDragObject : public TDragControlObject {
 };
 
 class TCustomslTreeView : public TCustomTreeView {
-  ZORVET_CLASS_NAME(TCustomslTreeView)
+  ZORVET_CLASS_NAME(TCustomslTreeView, TCustomTreeView)
 
  public:
   explicit TCustomslTreeView(TComponent* owner);
@@ -148,7 +148,7 @@ class TCustomslTreeView : public TCustomTreeView {
 };
 
 class TslTreeView : public TCustomslTreeView {
-  ZORVET_CLASS_NAME(TslTreeView)
+  ZORVET_CLASS_NAME(TslTreeView, TCustomslTreeView)
 
  public:
   using TCustomslTreeView::TCustomslTreeView;

@@ -36,7 +36,7 @@ enum TAutoCloseMode { acNone, acAction, acTimeOut, acAutoCalc };
 enum TBalloonIconType { bNoIcon, bInfo, bWarning, bError };
 
 class TzAPIBalloon : public TComponent {
-  ZORVET_CLASS_NAME(TzAPIBalloon)
+  ZORVET_CLASS_NAME(TzAPIBalloon, TComponent)
 
  public:
   explicit TzAPIBalloon(TComponent* owner);

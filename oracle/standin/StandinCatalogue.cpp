@@ -99,85 +99,113 @@ class TCatalogueWriter {
   std::string table_;
 };
 
-}  // namespace
+// CREATE TABLE read step by step: the table's name and its list, each
+// element a table constraint or a column (its type, size and clauses), then
+// the SQLite table, the catalogue's rows and the CHAR columns' padding.
+class TCreateTable {
+ public:
+  TCreateTable(TConnection& connection, const std::string& text)
+      : connection_(connection), text_(text), tokens_(Tokenize(text)) {}
 
-TOraError CreateTable(TConnection& connection, const std::string& text) {
-  const std::vector<TToken> tokens = Tokenize(text);
-  std::size_t i = 2;
-  auto name_at = [&](std::size_t k) {
-    return k < tokens.size()
-               ? (tokens[k].kind == TToken::TKind::Quoted ? tokens[k].text : tokens[k].upper)
-               : std::string();
-  };
-  if (i + 1 < tokens.size() && tokens[i + 1].IsSymbol(".")) i += 2;
-  // The table a "references" names, without its owner.
-  auto referenced_at = [&](std::size_t k) {
-    return k + 2 < tokens.size() && tokens[k + 1].IsSymbol(".") ? name_at(k + 2) : name_at(k);
-  };
-  const std::string table = name_at(i++);
-  if (table.empty() || i >= tokens.size() || !tokens[i].IsSymbol("(")) return NoRule(text);
-
-  // Split the list at the commas outside parentheses.
-  std::vector<std::pair<std::size_t, std::size_t>> elements;
-  int depth = 0;
-  std::size_t start = ++i;
-  for (; i < tokens.size(); ++i) {
-    if (tokens[i].IsSymbol("(")) ++depth;
-    if (tokens[i].IsSymbol(")") && depth-- == 0) break;
-    if (tokens[i].IsSymbol(",") && depth == 0) {
-      elements.emplace_back(start, i);
-      start = i + 1;
+  TOraError Run() {
+    if (!ReadTableAndElements()) return NoRule(text_);
+    for (const auto& [from, to] : elements_) {
+      if (from >= to) return NoRule(text_);
+      if (IsConstraintWord(tokens_[from]))
+        ReadTableConstraint(from, to);
+      else if (TOraError e = ReadColumn(from, to))
+        return e;
     }
+    const std::string sqlite_sql = SqliteStatement();
+    // DDL commits what the session did before it, and itself.
+    if (TOraError e = connection_.Commit()) return e;
+    if (TOraError e = connection_.BeginDdl()) return e;
+    TOraError error = connection_.Exec(sqlite_sql);
+    if (error.code == 3001 && error.text.find("already exists") != std::string::npos)
+      error = OraError(955, "name is already used by an existing object");
+    if (!error) error = WriteCatalogue();
+    if (!error) error = CreatePadTriggers();
+    if (error) {
+      connection_.Rollback();
+      return error;
+    }
+    return connection_.Commit();
   }
-  if (i >= tokens.size()) return NoRule(text);
-  elements.emplace_back(start, i);
-  const auto slice = [&](std::size_t from, std::size_t to) {
-    return text.substr(tokens[from].offset, tokens[to].offset - tokens[from].offset);
-  };
 
-  std::vector<TColumnDef> columns;
-  std::vector<std::string> table_constraints, pads;
+ private:
   struct TPendingConstraint {
     std::string name, type;
     std::vector<std::string> columns;
     std::string condition;
     std::string referenced = std::string();  // a foreign key's table
   };
-  std::vector<TPendingConstraint> constraints;
-  std::string sqlite_sql = "CREATE TABLE \"" + table + "\" (";
-  std::vector<std::string> column_sql;
-  for (const auto& [from, to] : elements) {
-    if (from >= to) return NoRule(text);
-    if (IsConstraintWord(tokens[from])) {
-      TPendingConstraint pending;
-      std::size_t k = from;
-      if (tokens[k].Is("CONSTRAINT")) {
-        pending.name = name_at(k + 1);
-        k += 2;
+
+  std::string NameAt(std::size_t k) const {
+    return k < tokens_.size()
+               ? (tokens_[k].kind == TToken::TKind::Quoted ? tokens_[k].text : tokens_[k].upper)
+               : std::string();
+  }
+  // The table a "references" names, without its owner.
+  std::string ReferencedAt(std::size_t k) const {
+    return k + 2 < tokens_.size() && tokens_[k + 1].IsSymbol(".") ? NameAt(k + 2) : NameAt(k);
+  }
+  std::string Slice(std::size_t from, std::size_t to) const {
+    return text_.substr(tokens_[from].offset, tokens_[to].offset - tokens_[from].offset);
+  }
+
+  // The table's name (its owner dropped) and the list's elements, split at
+  // the commas outside parentheses. False when the text is not one.
+  bool ReadTableAndElements() {
+    std::size_t i = 2;
+    if (i + 1 < tokens_.size() && tokens_[i + 1].IsSymbol(".")) i += 2;
+    table_ = NameAt(i++);
+    if (table_.empty() || i >= tokens_.size() || !tokens_[i].IsSymbol("(")) return false;
+    int depth = 0;
+    std::size_t start = ++i;
+    for (; i < tokens_.size(); ++i) {
+      if (tokens_[i].IsSymbol("(")) ++depth;
+      if (tokens_[i].IsSymbol(")") && depth-- == 0) break;
+      if (tokens_[i].IsSymbol(",") && depth == 0) {
+        elements_.emplace_back(start, i);
+        start = i + 1;
       }
-      pending.type = tokens[k].Is("PRIMARY")  ? "P"
-                     : tokens[k].Is("UNIQUE") ? "U"
-                     : tokens[k].Is("CHECK")  ? "C"
-                                              : "R";
-      if (pending.type == "C") {
-        pending.condition = slice(k + 2, to - 1);
-      } else {
-        while (k < to && !tokens[k].IsSymbol("(")) ++k;
-        for (++k; k < to && !tokens[k].IsSymbol(")"); ++k)
-          if (!tokens[k].IsSymbol(",")) pending.columns.push_back(name_at(k));
-        for (; k + 1 < to; ++k)
-          if (tokens[k].Is("REFERENCES")) pending.referenced = referenced_at(k + 1);
-      }
-      constraints.push_back(pending);
-      table_constraints.push_back(slice(from, to));
-      continue;
     }
+    if (i >= tokens_.size()) return false;
+    elements_.emplace_back(start, i);
+    return true;
+  }
+
+  void ReadTableConstraint(std::size_t from, std::size_t to) {
+    TPendingConstraint pending;
+    std::size_t k = from;
+    if (tokens_[k].Is("CONSTRAINT")) {
+      pending.name = NameAt(k + 1);
+      k += 2;
+    }
+    pending.type = tokens_[k].Is("PRIMARY")  ? "P"
+                   : tokens_[k].Is("UNIQUE") ? "U"
+                   : tokens_[k].Is("CHECK")  ? "C"
+                                             : "R";
+    if (pending.type == "C") {
+      pending.condition = Slice(k + 2, to - 1);
+    } else {
+      while (k < to && !tokens_[k].IsSymbol("(")) ++k;
+      for (++k; k < to && !tokens_[k].IsSymbol(")"); ++k)
+        if (!tokens_[k].IsSymbol(",")) pending.columns.push_back(NameAt(k));
+      for (; k + 1 < to; ++k)
+        if (tokens_[k].Is("REFERENCES")) pending.referenced = ReferencedAt(k + 1);
+    }
+    constraints_.push_back(pending);
+    table_constraints_.push_back(Slice(from, to));
+  }
+
+  TOraError ReadColumn(std::size_t from, std::size_t to) {
     TColumnDef column;
-    column.name = name_at(from);
+    column.name = NameAt(from);
     std::size_t k = from + 1;
-    if (k >= to) return NoRule(text);
-    column.type_name = tokens[k].upper;
-    if (column.type_name == "LONG" && k + 1 < to && tokens[k + 1].Is("RAW")) {
+    if (k >= to) return NoRule(text_);
+    column.type_name = tokens_[k].upper;
+    if (column.type_name == "LONG" && k + 1 < to && tokens_[k + 1].Is("RAW")) {
       column.type_name = "LONG RAW";
       ++k;
     }
@@ -187,19 +215,31 @@ TOraError CreateTable(TConnection& connection, const std::string& text) {
     if (!type) return NoRule("column type " + column.type_name);
     ++k;
     int precision = -1, scale = -1;
-    if (k < to && tokens[k].IsSymbol("(")) {
-      precision = std::atoi(tokens[k + 1].text.c_str());
+    if (k < to && tokens_[k].IsSymbol("(")) {
+      precision = std::atoi(tokens_[k + 1].text.c_str());
       k += 2;
-      if (tokens[k].IsSymbol(",")) {
-        scale = std::atoi(tokens[k + 1].text.c_str());
+      if (tokens_[k].IsSymbol(",")) {
+        scale = std::atoi(tokens_[k + 1].text.c_str());
         k += 2;
       }
-      while (k < to && !tokens[k].IsSymbol(")")) ++k;  // CHAR or BYTE
+      while (k < to && !tokens_[k].IsSymbol(")")) ++k;  // CHAR or BYTE
       ++k;
     }
     column.type.name = column.name;
     column.type.type = type->code;
-    switch (type->code) {
+    SizeColumn(column, precision, scale);
+    const std::string rest = ReadColumnClauses(column, k, to);
+    if (!column.type.nullable)
+      constraints_.push_back({"", "C", {column.name}, "\"" + column.name + "\" IS NOT NULL"});
+    if (type->code == kSqltAfc) pads_.push_back(column.name);
+    column_sql_.push_back("\"" + column.name + "\" " + type->affinity + rest);
+    columns_.push_back(column);
+    return {};
+  }
+
+  // The size, precision and scale the server describes the column with.
+  static void SizeColumn(TColumnDef& column, int precision, int scale) {
+    switch (column.type.type) {
       case kSqltChr:
       case kSqltBin:
         column.type.size = static_cast<ub2>(precision < 0 ? 1 : precision);
@@ -238,126 +278,145 @@ TOraError CreateTable(TConnection& connection, const std::string& text) {
         column.type.size = 0;
         break;
     }
+  }
+
+  // The clauses after the column's type from `k`: its default, NOT NULL
+  // and the constraints written on it, noted; the rest of the SQLite
+  // column definition returned.
+  std::string ReadColumnClauses(TColumnDef& column, std::size_t k, std::size_t to) {
     std::string rest, pending_name;
     while (k < to) {
-      if (tokens[k].Is("DEFAULT")) {
+      if (tokens_[k].Is("DEFAULT")) {
         std::size_t e = k + 1;
-        while (e < to && !IsConstraintWord(tokens[e])) ++e;
-        column.default_text = slice(k + 1, e == to ? to : e);
+        while (e < to && !IsConstraintWord(tokens_[e])) ++e;
+        column.default_text = Slice(k + 1, e == to ? to : e);
         if (e == to)
           column.default_text =
-              text.substr(tokens[k + 1].offset, tokens[to].offset - tokens[k + 1].offset);
+              text_.substr(tokens_[k + 1].offset, tokens_[to].offset - tokens_[k + 1].offset);
         while (!column.default_text.empty() &&
                std::isspace(static_cast<unsigned char>(column.default_text.back())))
           column.default_text.pop_back();
-        TSqlContext context{connection.User(), nullptr};
+        TSqlContext context{connection_.User(), nullptr};
         const std::string expression =
             TranslateSql("SELECT " + column.default_text, context).sql.substr(7);
         rest += " DEFAULT (" + expression + ")";
         k = e;
         continue;
       }
-      if (tokens[k].Is("CONSTRAINT")) pending_name = name_at(k + 1);
-      if (tokens[k].Is("NOT") && k + 1 < to && tokens[k + 1].Is("NULL"))
+      if (tokens_[k].Is("CONSTRAINT")) pending_name = NameAt(k + 1);
+      if (tokens_[k].Is("NOT") && k + 1 < to && tokens_[k + 1].Is("NULL"))
         column.type.nullable = false;
-      if (tokens[k].Is("PRIMARY")) {
+      if (tokens_[k].Is("PRIMARY")) {
         column.type.nullable = false;
-        constraints.push_back({pending_name, "P", {column.name}, ""});
+        constraints_.push_back({pending_name, "P", {column.name}, ""});
         pending_name.clear();
       }
-      if (tokens[k].Is("UNIQUE")) {
-        constraints.push_back({pending_name, "U", {column.name}, ""});
+      if (tokens_[k].Is("UNIQUE")) {
+        constraints_.push_back({pending_name, "U", {column.name}, ""});
         pending_name.clear();
       }
       // A foreign key of the column alone, written on the column. SQLite
       // takes the referenced table without its owner.
-      if (tokens[k].Is("REFERENCES") && k + 1 < to) {
-        const std::string referenced = referenced_at(k + 1);
-        constraints.push_back({pending_name, "R", {column.name}, "", referenced});
+      if (tokens_[k].Is("REFERENCES") && k + 1 < to) {
+        const std::string referenced = ReferencedAt(k + 1);
+        constraints_.push_back({pending_name, "R", {column.name}, "", referenced});
         pending_name.clear();
         rest += " REFERENCES \"" + referenced + "\"";
-        k += k + 3 < to && tokens[k + 2].IsSymbol(".") ? 4 : 2;
+        k += k + 3 < to && tokens_[k + 2].IsSymbol(".") ? 4 : 2;
         continue;
       }
-      rest += " " + (tokens[k].kind == TToken::TKind::String ? QuoteLiteral(tokens[k].text)
-                                                             : tokens[k].text);
+      rest += " " + (tokens_[k].kind == TToken::TKind::String ? QuoteLiteral(tokens_[k].text)
+                                                              : tokens_[k].text);
       ++k;
     }
-    if (!column.type.nullable)
-      constraints.push_back({"", "C", {column.name}, "\"" + column.name + "\" IS NOT NULL"});
-    if (type->code == kSqltAfc) pads.push_back(column.name);
-    column_sql.push_back("\"" + column.name + "\" " + type->affinity + rest);
-    columns.push_back(column);
+    return rest;
   }
-  // A primary key implies NOT NULL on its columns (ORA-01400), which
-  // SQLite does not enforce for keys other than an INTEGER rowid alias.
-  for (const TPendingConstraint& c : constraints) {
-    if (c.type != "P") continue;
-    for (std::size_t n = 0; n < columns.size(); ++n)
-      if (std::find(c.columns.begin(), c.columns.end(), columns[n].name) != c.columns.end()) {
-        columns[n].type.nullable = false;
-        column_sql[n] += " NOT NULL";
-      }
-  }
-  for (std::size_t n = 0; n < column_sql.size(); ++n)
-    sqlite_sql += (n == 0 ? "" : ", ") + column_sql[n];
-  for (const std::string& constraint : table_constraints) sqlite_sql += ", " + constraint;
-  sqlite_sql += ")";
 
-  // DDL commits what the session did before it, and itself.
-  if (TOraError e = connection.Commit()) return e;
-  if (TOraError e = connection.BeginDdl()) return e;
-  TOraError error = connection.Exec(sqlite_sql);
-  if (error.code == 3001 && error.text.find("already exists") != std::string::npos)
-    error = OraError(955, "name is already used by an existing object");
-  TCatalogueWriter writer(connection, table);
-  if (!error)
-    error = writer.Run("INSERT INTO STANDIN_TABLES VALUES(?1, ?2)", {connection.User(), table});
-  int id = 0;
-  for (const TColumnDef& c : columns) {
-    if (error) break;
-    error = writer.Run(
-        "INSERT INTO STANDIN_COLUMNS VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, ''), "
-        "NULLIF(?9, ''), ?10, NULLIF(?11, ''))",
-        {connection.User(), table, c.name, std::to_string(++id), c.type_name,
-         std::to_string(c.type.type), std::to_string(c.type.size),
-         c.type.type == kSqltNum && c.type.precision ? std::to_string(c.type.precision) : "",
-         c.type.type == kSqltNum && c.type.precision ? std::to_string(c.type.scale) : "",
-         c.type.nullable ? "Y" : "N", c.default_text});
+  std::string SqliteStatement() {
+    // A primary key implies NOT NULL on its columns (ORA-01400), which
+    // SQLite does not enforce for keys other than an INTEGER rowid alias.
+    for (const TPendingConstraint& c : constraints_) {
+      if (c.type != "P") continue;
+      for (std::size_t n = 0; n < columns_.size(); ++n)
+        if (std::find(c.columns.begin(), c.columns.end(), columns_[n].name) != c.columns.end()) {
+          columns_[n].type.nullable = false;
+          column_sql_[n] += " NOT NULL";
+        }
+    }
+    std::string sqlite_sql = "CREATE TABLE \"" + table_ + "\" (";
+    for (std::size_t n = 0; n < column_sql_.size(); ++n)
+      sqlite_sql += (n == 0 ? "" : ", ") + column_sql_[n];
+    for (const std::string& constraint : table_constraints_) sqlite_sql += ", " + constraint;
+    return sqlite_sql + ")";
   }
-  for (TPendingConstraint& c : constraints) {
-    // A check constraint's columns are those its condition names (words
-    // outside its literals), as the server lists them.
-    if (c.type == "C" && c.columns.empty())
-      for (const TToken& token : Tokenize(c.condition))
-        for (const TColumnDef& column : columns)
-          if (((token.kind == TToken::TKind::Word && token.upper == column.name) ||
-               (token.kind == TToken::TKind::Quoted && token.text == column.name)) &&
-              std::find(c.columns.begin(), c.columns.end(), column.name) == c.columns.end())
-            c.columns.push_back(column.name);
-    if (!error) error = writer.Constraint(c.name, c.type, c.columns, c.condition, c.referenced);
-  }
-  // CHAR columns hold their values blank-padded to the declared length.
-  for (const std::string& pad : pads) {
-    if (error) break;
-    std::string size;
-    for (const TColumnDef& c : columns)
-      if (c.name == pad) size = std::to_string(c.type.size);
-    const std::string set = "UPDATE \"" + table + "\" SET \"" + pad + "\" = substr(\"" + pad +
-                            "\" || printf('%" + size + "s', ''), 1, " + size +
-                            ") WHERE rowid = NEW.rowid AND length(\"" + pad + "\") < " + size + ";";
-    error = connection.Exec("CREATE TRIGGER \"STANDIN_PAD_" + table + "_" + pad +
-                            "_I\" AFTER INSERT ON \"" + table + "\" BEGIN " + set + " END");
-    if (!error)
-      error = connection.Exec("CREATE TRIGGER \"STANDIN_PAD_" + table + "_" + pad +
-                              "_U\" AFTER UPDATE OF \"" + pad + "\" ON \"" + table + "\" BEGIN " +
-                              set + " END");
-  }
-  if (error) {
-    connection.Rollback();
+
+  TOraError WriteCatalogue() {
+    TCatalogueWriter writer(connection_, table_);
+    TOraError error =
+        writer.Run("INSERT INTO STANDIN_TABLES VALUES(?1, ?2)", {connection_.User(), table_});
+    int id = 0;
+    for (const TColumnDef& c : columns_) {
+      if (error) break;
+      error = writer.Run(
+          "INSERT INTO STANDIN_COLUMNS VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULLIF(?8, ''), "
+          "NULLIF(?9, ''), ?10, NULLIF(?11, ''))",
+          {connection_.User(), table_, c.name, std::to_string(++id), c.type_name,
+           std::to_string(c.type.type), std::to_string(c.type.size),
+           c.type.type == kSqltNum && c.type.precision ? std::to_string(c.type.precision) : "",
+           c.type.type == kSqltNum && c.type.precision ? std::to_string(c.type.scale) : "",
+           c.type.nullable ? "Y" : "N", c.default_text});
+    }
+    for (TPendingConstraint& c : constraints_) {
+      // A check constraint's columns are those its condition names (words
+      // outside its literals), as the server lists them.
+      if (c.type == "C" && c.columns.empty())
+        for (const TToken& token : Tokenize(c.condition))
+          for (const TColumnDef& column : columns_)
+            if (((token.kind == TToken::TKind::Word && token.upper == column.name) ||
+                 (token.kind == TToken::TKind::Quoted && token.text == column.name)) &&
+                std::find(c.columns.begin(), c.columns.end(), column.name) == c.columns.end())
+              c.columns.push_back(column.name);
+      if (!error) error = writer.Constraint(c.name, c.type, c.columns, c.condition, c.referenced);
+    }
     return error;
   }
-  return connection.Commit();
+
+  // CHAR columns hold their values blank-padded to the declared length.
+  TOraError CreatePadTriggers() {
+    TOraError error;
+    for (const std::string& pad : pads_) {
+      if (error) break;
+      std::string size;
+      for (const TColumnDef& c : columns_)
+        if (c.name == pad) size = std::to_string(c.type.size);
+      const std::string set = "UPDATE \"" + table_ + "\" SET \"" + pad + "\" = substr(\"" + pad +
+                              "\" || printf('%" + size + "s', ''), 1, " + size +
+                              ") WHERE rowid = NEW.rowid AND length(\"" + pad + "\") < " + size +
+                              ";";
+      error = connection_.Exec("CREATE TRIGGER \"STANDIN_PAD_" + table_ + "_" + pad +
+                               "_I\" AFTER INSERT ON \"" + table_ + "\" BEGIN " + set + " END");
+      if (!error)
+        error = connection_.Exec("CREATE TRIGGER \"STANDIN_PAD_" + table_ + "_" + pad +
+                                 "_U\" AFTER UPDATE OF \"" + pad + "\" ON \"" + table_ +
+                                 "\" BEGIN " + set + " END");
+    }
+    return error;
+  }
+
+  TConnection& connection_;
+  const std::string& text_;
+  const std::vector<TToken> tokens_;
+  std::string table_;
+  std::vector<std::pair<std::size_t, std::size_t>> elements_;
+  std::vector<TColumnDef> columns_;
+  std::vector<std::string> column_sql_, table_constraints_, pads_;
+  std::vector<TPendingConstraint> constraints_;
+};
+
+}  // namespace
+
+TOraError CreateTable(TConnection& connection, const std::string& text) {
+  return TCreateTable(connection, text).Run();
 }
 
 TOraError DropTable(TConnection& connection, const std::string& table) {

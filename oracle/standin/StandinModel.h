@@ -55,6 +55,10 @@ inline sword PutTextAttribute(void* attributep, ub4* sizep, const std::string& t
   return OCI_SUCCESS;
 }
 
+// Copies `text` into a caller's buffer of `size` bytes, cut to fit and
+// terminated; answers the bytes copied.
+std::size_t CopyOut(const std::string& text, OraText* buffer, std::size_t size);
+
 // A SQLite column's value, and a value bound to a SQLite parameter.
 TValue ColumnValue(sqlite3_stmt* query, int column);
 void BindValue(sqlite3_stmt* query, int index, const TValue& value);

@@ -225,158 +225,186 @@ std::size_t RowLimit(const std::vector<TToken>& tokens, std::size_t i, Emit emit
   return k;
 }
 
+// The steps of a translation: the statement's kind read from its first
+// words (the translation ends there for all but queries and DML), then each
+// token rewritten into SQLite's dialect.
+class TTranslator {
+ public:
+  TTranslator(const std::string& text, const TSqlContext& context)
+      : text_(text), context_(context), tokens_(Tokenize(text)) {}
+
+  TTranslation Run() {
+    if (tokens_.empty()) return result_;
+    if (Classify()) return result_;
+    if (result_.kind == TStatementKind::Dml) {
+      std::size_t table = 1;
+      const TToken& first = tokens_[0];
+      if (first.Is("INSERT") || (first.Is("DELETE") && WordAt(1) == "FROM")) table = 2;
+      result_.target = ObjectNameAt(table);
+    }
+    Rewrite();
+    RewriteArithmetic(result_);
+    return result_;
+  }
+
+ private:
+  std::string WordAt(std::size_t i) const {
+    return i < tokens_.size() && tokens_[i].kind == TToken::TKind::Word ? tokens_[i].upper : "";
+  }
+  std::string NameAt(std::size_t i) const {
+    if (i >= tokens_.size()) return "";
+    if (tokens_[i].kind == TToken::TKind::Quoted) return tokens_[i].text;
+    return WordAt(i);
+  }
+  // An object name, owner-qualified or not: the name without its owner.
+  std::string ObjectNameAt(std::size_t i) const {
+    if (i + 2 < tokens_.size() && tokens_[i + 1].IsSymbol(".")) return NameAt(i + 2);
+    return NameAt(i);
+  }
+  void Emit(const std::string& piece, std::size_t original) {
+    std::string& out = result_.sql;
+    if (!out.empty()) out += ' ';
+    result_.offsets.emplace_back(out.size(), original);
+    out += piece;
+  }
+  void NotePlaceholder(const std::string& name) {
+    if (std::find(result_.placeholders.begin(), result_.placeholders.end(), name) ==
+        result_.placeholders.end())
+      result_.placeholders.push_back(name);
+  }
+
+  // The statement's kind and codes; true when nothing more is translated.
+  bool Classify() {
+    const TToken& first = tokens_[0];
+    for (const TKindRow& row : kKinds)
+      if (first.Is(row.first)) {
+        result_.kind = row.kind;
+        result_.stmt_type = row.stmt_type;
+        result_.function_code = row.function_code;
+      }
+    if (first.Is("ROLLBACK")) {
+      result_.function_code = 55;
+      std::size_t i = 1;
+      if (WordAt(i) == "WORK") ++i;
+      if (WordAt(i) == "TO") {
+        ++i;
+        if (WordAt(i) == "SAVEPOINT") ++i;
+        result_.kind = TStatementKind::RollbackTo;
+        result_.name = NameAt(i);
+      } else {
+        result_.kind = TStatementKind::Rollback;
+      }
+      return true;
+    }
+    if (first.Is("CREATE") || first.Is("DROP")) {
+      const bool create = first.Is("CREATE");
+      result_.stmt_type = create ? 5 : 6;
+      const std::string what = WordAt(1);
+      result_.name = ObjectNameAt(2);
+      if (what == "TABLE") {
+        result_.kind = create ? TStatementKind::CreateTable : TStatementKind::DropTable;
+        result_.function_code = create ? 1 : 12;
+      } else if (what == "SEQUENCE") {
+        result_.kind = create ? TStatementKind::CreateSequence : TStatementKind::DropSequence;
+        result_.function_code = create ? 13 : 16;
+      }
+      return true;
+    }
+    if (first.Is("ALTER")) result_.stmt_type = 7;
+    if (result_.kind == TStatementKind::Savepoint) result_.name = NameAt(1);
+    if (result_.kind == TStatementKind::Query || result_.kind == TStatementKind::Dml) return false;
+    // Bind names still count for the checks of a bind by name.
+    for (const TToken& token : tokens_)
+      if (token.kind == TToken::TKind::Bind) NotePlaceholder(token.upper);
+    return true;
+  }
+
+  void Rewrite() {
+    const std::map<std::size_t, const char*> null_placements = NullPlacements(tokens_);
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      const TToken& t = tokens_[i];
+      switch (t.kind) {
+        case TToken::TKind::String:
+          // Oracle has no empty text: '' is NULL.
+          Emit(t.text.empty() ? "NULL" : QuoteLiteral(t.text), t.offset);
+          break;
+        case TToken::TKind::Quoted:
+          Emit("\"" + t.text + "\"", t.offset);
+          break;
+        case TToken::TKind::Bind:
+          NotePlaceholder(t.upper);
+          Emit(":" + t.upper, t.offset);
+          break;
+        case TToken::TKind::Word:
+          i = RewriteWord(i);
+          break;
+        default:
+          Emit(t.text, t.offset);
+          break;
+      }
+      if (const auto placement = null_placements.find(i); placement != null_placements.end())
+        Emit(placement->second, tokens_[i].offset);
+    }
+  }
+
+  // Rewrites the word at `i` and what belongs to it; answers the index of
+  // the last token it took (the end of the text when the rest is read).
+  std::size_t RewriteWord(std::size_t i) {
+    const TToken& t = tokens_[i];
+    const bool after_dot = i > 0 && tokens_[i - 1].IsSymbol(".");
+    const bool before_dot = i + 1 < tokens_.size() && tokens_[i + 1].IsSymbol(".");
+    const bool before_paren = i + 1 < tokens_.size() && tokens_[i + 1].IsSymbol("(");
+    if (!after_dot && before_dot && context_.is_schema && context_.is_schema(t.upper) &&
+        i + 2 < tokens_.size() && tokens_[i + 2].kind != TToken::TKind::Symbol)
+      return i + 1;  // the owner and its dot: SQLite holds every schema's tables in one
+    if (before_dot && i + 2 < tokens_.size() &&
+        (tokens_[i + 2].Is("NEXTVAL") || tokens_[i + 2].Is("CURRVAL"))) {
+      Emit("STANDIN_" + tokens_[i + 2].upper + "(" + QuoteLiteral(t.upper) + ")", t.offset);
+      return i + 2;
+    }
+    if (!after_dot && !before_dot && !before_paren && t.upper == "SYSDATE") {
+      Emit("STANDIN_SYSDATE()", t.offset);
+      return i;
+    }
+    if (!after_dot && !before_dot && !before_paren && t.upper == "USER") {
+      Emit(QuoteLiteral(context_.user), t.offset);
+      return i;
+    }
+    if (t.upper == "FOR" && WordAt(i + 1) == "UPDATE" && result_.kind == TStatementKind::Query) {
+      // The row locks are the model's; SQLite takes none for a select.
+      result_.for_update = true;
+      std::size_t j = i + 2;
+      if (WordAt(j) == "OF")
+        for (j += 1; j < tokens_.size() && !tokens_[j].Is("NOWAIT"); ++j) {
+        }
+      result_.nowait = j < tokens_.size() && tokens_[j].Is("NOWAIT");
+      return tokens_.size();
+    }
+    if (result_.kind == TStatementKind::Query && !after_dot && !before_dot &&
+        (t.upper == "OFFSET" || t.upper == "FETCH")) {
+      const auto emit = [this](const std::string& piece, std::size_t original) {
+        Emit(piece, original);
+      };
+      if (const std::size_t next = RowLimit(tokens_, i, emit); next != i) return next - 1;
+    }
+    if (t.upper == "RETURNING" && result_.kind == TStatementKind::Dml) {
+      ReadReturning(text_, tokens_, i + 1, result_);
+      return tokens_.size();
+    }
+    Emit(t.text, t.offset);
+    return i;
+  }
+
+  const std::string& text_;
+  const TSqlContext& context_;
+  const std::vector<TToken> tokens_;
+  TTranslation result_;
+};
+
 }  // namespace
 
 TTranslation TranslateSql(const std::string& text, const TSqlContext& context) {
-  TTranslation result;
-  const std::vector<TToken> tokens = Tokenize(text);
-  if (tokens.empty()) return result;
-  const TToken& first = tokens[0];
-  const auto word_at = [&](std::size_t i) -> std::string {
-    return i < tokens.size() && tokens[i].kind == TToken::TKind::Word ? tokens[i].upper : "";
-  };
-  const auto name_at = [&](std::size_t i) -> std::string {
-    if (i >= tokens.size()) return "";
-    if (tokens[i].kind == TToken::TKind::Quoted) return tokens[i].text;
-    return word_at(i);
-  };
-  // An object name, owner-qualified or not: the name without its owner.
-  const auto object_name_at = [&](std::size_t i) {
-    if (i + 2 < tokens.size() && tokens[i + 1].IsSymbol(".")) return name_at(i + 2);
-    return name_at(i);
-  };
-
-  for (const TKindRow& row : kKinds)
-    if (first.Is(row.first)) {
-      result.kind = row.kind;
-      result.stmt_type = row.stmt_type;
-      result.function_code = row.function_code;
-    }
-  if (first.Is("ROLLBACK")) {
-    result.function_code = 55;
-    std::size_t i = 1;
-    if (word_at(i) == "WORK") ++i;
-    if (word_at(i) == "TO") {
-      ++i;
-      if (word_at(i) == "SAVEPOINT") ++i;
-      result.kind = TStatementKind::RollbackTo;
-      result.name = name_at(i);
-    } else {
-      result.kind = TStatementKind::Rollback;
-    }
-    return result;
-  }
-  if (first.Is("CREATE") || first.Is("DROP")) {
-    const bool create = first.Is("CREATE");
-    result.stmt_type = create ? 5 : 6;
-    const std::string what = word_at(1);
-    result.name = object_name_at(2);
-    if (what == "TABLE") {
-      result.kind = create ? TStatementKind::CreateTable : TStatementKind::DropTable;
-      result.function_code = create ? 1 : 12;
-    } else if (what == "SEQUENCE") {
-      result.kind = create ? TStatementKind::CreateSequence : TStatementKind::DropSequence;
-      result.function_code = create ? 13 : 16;
-    }
-    return result;
-  }
-  if (first.Is("ALTER")) result.stmt_type = 7;
-  if (result.kind == TStatementKind::Savepoint) result.name = name_at(1);
-  if (result.kind != TStatementKind::Query && result.kind != TStatementKind::Dml) {
-    // Bind names still count for the checks of a bind by name.
-    for (const TToken& token : tokens)
-      if (token.kind == TToken::TKind::Bind &&
-          std::find(result.placeholders.begin(), result.placeholders.end(), token.upper) ==
-              result.placeholders.end())
-        result.placeholders.push_back(token.upper);
-    return result;
-  }
-
-  if (result.kind == TStatementKind::Dml) {
-    std::size_t table = 1;
-    if (first.Is("INSERT") || (first.Is("DELETE") && word_at(1) == "FROM")) table = 2;
-    result.target = object_name_at(table);
-  }
-  std::string& out = result.sql;
-  auto emit = [&](const std::string& piece, std::size_t original) {
-    if (!out.empty()) out += ' ';
-    result.offsets.emplace_back(out.size(), original);
-    out += piece;
-  };
-  const std::map<std::size_t, const char*> null_placements = NullPlacements(tokens);
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const TToken& t = tokens[i];
-    const bool after_dot = i > 0 && tokens[i - 1].IsSymbol(".");
-    const bool before_dot = i + 1 < tokens.size() && tokens[i + 1].IsSymbol(".");
-    const bool before_paren = i + 1 < tokens.size() && tokens[i + 1].IsSymbol("(");
-    switch (t.kind) {
-      case TToken::TKind::String:
-        // Oracle has no empty text: '' is NULL.
-        emit(t.text.empty() ? "NULL" : QuoteLiteral(t.text), t.offset);
-        break;
-      case TToken::TKind::Quoted:
-        emit("\"" + t.text + "\"", t.offset);
-        break;
-      case TToken::TKind::Bind:
-        if (std::find(result.placeholders.begin(), result.placeholders.end(), t.upper) ==
-            result.placeholders.end())
-          result.placeholders.push_back(t.upper);
-        emit(":" + t.upper, t.offset);
-        break;
-      case TToken::TKind::Word:
-        if (!after_dot && before_dot && context.is_schema && context.is_schema(t.upper) &&
-            i + 2 < tokens.size() && tokens[i + 2].kind != TToken::TKind::Symbol) {
-          ++i;  // the owner and its dot: SQLite holds every schema's tables in one
-          break;
-        }
-        if (before_dot && i + 2 < tokens.size() &&
-            (tokens[i + 2].Is("NEXTVAL") || tokens[i + 2].Is("CURRVAL"))) {
-          emit("STANDIN_" + tokens[i + 2].upper + "(" + QuoteLiteral(t.upper) + ")", t.offset);
-          i += 2;
-          break;
-        }
-        if (!after_dot && !before_dot && !before_paren && t.upper == "SYSDATE") {
-          emit("STANDIN_SYSDATE()", t.offset);
-          break;
-        }
-        if (!after_dot && !before_dot && !before_paren && t.upper == "USER") {
-          emit(QuoteLiteral(context.user), t.offset);
-          break;
-        }
-        if (t.upper == "FOR" && word_at(i + 1) == "UPDATE" &&
-            result.kind == TStatementKind::Query) {
-          // The row locks are the model's; SQLite takes none for a select.
-          result.for_update = true;
-          std::size_t j = i + 2;
-          if (word_at(j) == "OF")
-            for (j += 1; j < tokens.size() && !tokens[j].Is("NOWAIT"); ++j) {
-            }
-          result.nowait = j < tokens.size() && tokens[j].Is("NOWAIT");
-          i = tokens.size();
-          break;
-        }
-        if (result.kind == TStatementKind::Query && !after_dot && !before_dot &&
-            (t.upper == "OFFSET" || t.upper == "FETCH"))
-          if (const std::size_t next = RowLimit(tokens, i, emit); next != i) {
-            i = next - 1;
-            break;
-          }
-        if (t.upper == "RETURNING" && result.kind == TStatementKind::Dml) {
-          ReadReturning(text, tokens, i + 1, result);
-          i = tokens.size();
-          break;
-        }
-        emit(t.text, t.offset);
-        break;
-      default:
-        emit(t.text, t.offset);
-        break;
-    }
-    if (const auto placement = null_placements.find(i); placement != null_placements.end())
-      emit(placement->second, tokens[i].offset);
-  }
-  RewriteArithmetic(result);
-  return result;
+  return TTranslator(text, context).Run();
 }
 
 }  // namespace Standin

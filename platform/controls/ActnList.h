@@ -48,7 +48,7 @@ class TBasicActionLink : public TObject {
 };
 
 class TBasicAction : public TComponent {
-  ZORVET_CLASS_NAME(TBasicAction)
+  ZORVET_CLASS_NAME(TBasicAction, TComponent)
 
  public:
   explicit TBasicAction(TComponent* owner);
@@ -75,7 +75,7 @@ class TBasicAction : public TComponent {
 };
 
 class TContainedAction : public TBasicAction {
-  ZORVET_CLASS_NAME(TContainedAction)
+  ZORVET_CLASS_NAME(TContainedAction, TBasicAction)
 
  public:
   using TBasicAction::TBasicAction;
@@ -98,7 +98,7 @@ class TContainedAction : public TBasicAction {
 };
 
 class TCustomAction : public TContainedAction {
-  ZORVET_CLASS_NAME(TCustomAction)
+  ZORVET_CLASS_NAME(TCustomAction, TContainedAction)
 
  public:
   explicit TCustomAction(TComponent* owner);
@@ -136,7 +136,7 @@ class TCustomAction : public TContainedAction {
 };
 
 class TAction : public TCustomAction {
-  ZORVET_CLASS_NAME(TAction)
+  ZORVET_CLASS_NAME(TAction, TCustomAction)
 
  public:
   using TCustomAction::TCustomAction;
@@ -147,7 +147,7 @@ using TActionEvent = std::function<void(TBasicAction* Action, bool& Handled)>;
 enum TActionListState { asNormal, asSuspended };
 
 class TCustomActionList : public TComponent {
-  ZORVET_CLASS_NAME(TCustomActionList)
+  ZORVET_CLASS_NAME(TCustomActionList, TComponent)
 
  public:
   explicit TCustomActionList(TComponent* owner);
@@ -180,7 +180,7 @@ class TCustomActionList : public TComponent {
 };
 
 class TActionList : public TCustomActionList {
-  ZORVET_CLASS_NAME(TActionList)
+  ZORVET_CLASS_NAME(TActionList, TCustomActionList)
 
  public:
   using TCustomActionList::TCustomActionList;

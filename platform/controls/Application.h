@@ -57,7 +57,7 @@ using TExceptionEvent = std::function<void(TObject* Sender, const std::exception
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
 class TApplication : public TComponent {
-  ZORVET_CLASS_NAME(TApplication)
+  ZORVET_CLASS_NAME(TApplication, TComponent)
 
  public:
   explicit TApplication(TComponent* owner);

@@ -24,7 +24,7 @@
 #include "platform/controls/Graphics.h"
 
 class TSpeedButton : public TGraphicControl {
-  ZORVET_CLASS_NAME(TSpeedButton)
+  ZORVET_CLASS_NAME(TSpeedButton, TGraphicControl)
 
  public:
   explicit TSpeedButton(TComponent* owner);

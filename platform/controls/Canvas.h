@@ -29,7 +29,7 @@ enum TCanvasStateFlag { csHandleValid, csFontValid, csPenValid, csBrushValid };
 using TCanvasState = Set<TCanvasStateFlag>;
 
 class TCanvas : public TPersistent {
-  ZORVET_CLASS_NAME(TCanvas)
+  ZORVET_CLASS_NAME(TCanvas, TPersistent)
 
  public:
   TCanvas();
@@ -127,7 +127,7 @@ class TCanvas : public TPersistent {
 // context is made when drawing starts and given back by FreeHandle (and
 // when the control changes).
 class TControlCanvas : public TCanvas {
-  ZORVET_CLASS_NAME(TControlCanvas)
+  ZORVET_CLASS_NAME(TControlCanvas, TCanvas)
 
  public:
   TControlCanvas() = default;

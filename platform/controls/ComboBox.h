@@ -16,7 +16,7 @@
 enum TComboBoxStyle { csDropDownList };
 
 class TComboBox : public TStandardControl {
-  ZORVET_CLASS_NAME(TComboBox)
+  ZORVET_CLASS_NAME(TComboBox, TStandardControl)
 
  public:
   explicit TComboBox(TComponent* owner);

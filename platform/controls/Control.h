@@ -131,7 +131,7 @@ TShiftState KeyDataToShiftState(LPARAM keyData);
 
 // The smallest and largest size a control may take; 0 means no bound.
 class TSizeConstraints : public TPersistent {
-  ZORVET_CLASS_NAME(TSizeConstraints)
+  ZORVET_CLASS_NAME(TSizeConstraints, TPersistent)
 
  public:
   Integer MinWidth() const { return min_width_; }
@@ -157,7 +157,7 @@ class TSizeConstraints : public TPersistent {
 };
 
 class TControl : public TComponent {
-  ZORVET_CLASS_NAME(TControl)
+  ZORVET_CLASS_NAME(TControl, TComponent)
 
  public:
   explicit TControl(TComponent* owner);

@@ -16,7 +16,7 @@
 #include "platform/controls/WinControl.h"
 
 class TCustomControl : public TWinControl {
-  ZORVET_CLASS_NAME(TCustomControl)
+  ZORVET_CLASS_NAME(TCustomControl, TWinControl)
 
  public:
   explicit TCustomControl(TComponent* owner);
@@ -34,7 +34,7 @@ class TCustomControl : public TWinControl {
 };
 
 class TGraphicControl : public TControl {
-  ZORVET_CLASS_NAME(TGraphicControl)
+  ZORVET_CLASS_NAME(TGraphicControl, TControl)
 
  public:
   explicit TGraphicControl(TComponent* owner);

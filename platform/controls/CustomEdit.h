@@ -20,7 +20,7 @@
 #include "platform/controls/StandardControl.h"
 
 class TCustomEdit : public TStandardControl {
-  ZORVET_CLASS_NAME(TCustomEdit)
+  ZORVET_CLASS_NAME(TCustomEdit, TStandardControl)
 
  public:
   explicit TCustomEdit(TComponent* owner);
@@ -79,7 +79,7 @@ class TCustomEdit : public TStandardControl {
 };
 
 class TEdit : public TCustomEdit {
-  ZORVET_CLASS_NAME(TEdit)
+  ZORVET_CLASS_NAME(TEdit, TCustomEdit)
 
  public:
   using TCustomEdit::TCustomEdit;

@@ -26,7 +26,7 @@
 class TField;
 
 class TFieldDataLink : public TDataLink {
-  ZORVET_CLASS_NAME(TFieldDataLink)
+  ZORVET_CLASS_NAME(TFieldDataLink, TDataLink)
 
  public:
   TFieldDataLink() = default;
@@ -69,7 +69,7 @@ class TFieldDataLink : public TDataLink {
 };
 
 class TDBEdit : public TCustomEdit {
-  ZORVET_CLASS_NAME(TDBEdit)
+  ZORVET_CLASS_NAME(TDBEdit, TCustomEdit)
 
  public:
   explicit TDBEdit(TComponent* owner);

@@ -11,7 +11,7 @@
 #include "platform/rtl/Events.h"
 
 class TDataModule : public TComponent {
-  ZORVET_CLASS_NAME(TDataModule)
+  ZORVET_CLASS_NAME(TDataModule, TComponent)
 
  public:
   explicit TDataModule(TComponent* owner);

@@ -51,7 +51,7 @@ struct TDragRec {
 // Images shown under the pointer while dragging: a list whose image
 // DragIndex is drawn with its hot spot at the pointer.
 class TDragImageList : public TCustomImageList {
-  ZORVET_CLASS_NAME(TDragImageList)
+  ZORVET_CLASS_NAME(TDragImageList, TCustomImageList)
 
  public:
   using TCustomImageList::TCustomImageList;
@@ -78,7 +78,7 @@ class TDragImageList : public TCustomImageList {
 };
 
 class TDragObject : public TObject {
-  ZORVET_CLASS_NAME(TDragObject)
+  ZORVET_CLASS_NAME(TDragObject, TObject)
 
  public:
   // The cursor number to show; `accepted` tells whether the target takes
@@ -108,7 +108,7 @@ class TDragObject : public TObject {
 
 // The drag of a control: what the events see as the drag's Source is the control.
 class TDragControlObject : public TDragObject {
-  ZORVET_CLASS_NAME(TDragControlObject)
+  ZORVET_CLASS_NAME(TDragControlObject, TDragObject)
 
  public:
   explicit TDragControlObject(TControl* control) : control_(control) {}

@@ -80,7 +80,7 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 class TCustomForm : public TWinControl {
-  ZORVET_CLASS_NAME(TCustomForm)
+  ZORVET_CLASS_NAME(TCustomForm, TWinControl)
 
  public:
   explicit TCustomForm(TComponent* owner);
@@ -173,7 +173,7 @@ class TCustomForm : public TWinControl {
 
 // The form class the program's windows derive from.
 class TForm : public TCustomForm {
-  ZORVET_CLASS_NAME(TForm)
+  ZORVET_CLASS_NAME(TForm, TCustomForm)
 
  public:
   using TCustomForm::TCustomForm;

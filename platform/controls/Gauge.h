@@ -13,7 +13,7 @@
 enum TGaugeKind { gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle };
 
 class TGauge : public TGraphicControl {
-  ZORVET_CLASS_NAME(TGauge)
+  ZORVET_CLASS_NAME(TGauge, TGraphicControl)
 
  public:
   explicit TGauge(TComponent* owner);

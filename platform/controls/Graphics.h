@@ -17,7 +17,7 @@
 #include "platform/rtl/Persistent.h"
 
 class TGraphic : public TPersistent {
-  ZORVET_CLASS_NAME(TGraphic)
+  ZORVET_CLASS_NAME(TGraphic, TPersistent)
 
  public:
   ~TGraphic() override = default;
@@ -39,7 +39,7 @@ class TGraphic : public TPersistent {
 };
 
 class TBitmap : public TGraphic {
-  ZORVET_CLASS_NAME(TBitmap)
+  ZORVET_CLASS_NAME(TBitmap, TGraphic)
 
  public:
   TBitmap();
@@ -93,7 +93,7 @@ class EInvalidGraphic : public Exception {
 };
 
 class TPicture : public TPersistent {
-  ZORVET_CLASS_NAME(TPicture)
+  ZORVET_CLASS_NAME(TPicture, TPersistent)
 
  public:
   TPicture();

@@ -82,7 +82,7 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 // leading, as a font's height is given); setting either sets the other
 // through PixelsPerInch.
 class TFont : public TPersistent {
-  ZORVET_CLASS_NAME(TFont)
+  ZORVET_CLASS_NAME(TFont, TPersistent)
 
  public:
   TFont();
@@ -145,7 +145,7 @@ enum TPenMode {
 };
 
 class TPen : public TPersistent {
-  ZORVET_CLASS_NAME(TPen)
+  ZORVET_CLASS_NAME(TPen, TPersistent)
 
  public:
   TPen();
@@ -189,7 +189,7 @@ enum TBrushStyle {
 };
 
 class TBrush : public TPersistent {
-  ZORVET_CLASS_NAME(TBrush)
+  ZORVET_CLASS_NAME(TBrush, TPersistent)
 
  public:
   TBrush();

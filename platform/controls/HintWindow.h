@@ -9,7 +9,7 @@
 #include "platform/controls/CustomControl.h"
 
 class THintWindow : public TCustomControl {
-  ZORVET_CLASS_NAME(THintWindow)
+  ZORVET_CLASS_NAME(THintWindow, TCustomControl)
 
  public:
   explicit THintWindow(TComponent* owner);

@@ -15,7 +15,7 @@
 #include "platform/controls/Graphics.h"
 
 class TImage : public TGraphicControl {
-  ZORVET_CLASS_NAME(TImage)
+  ZORVET_CLASS_NAME(TImage, TGraphicControl)
 
  public:
   explicit TImage(TComponent* owner);

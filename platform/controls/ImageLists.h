@@ -13,7 +13,7 @@
 #include "platform/rtl/Events.h"
 
 class TCustomImageList : public TComponent {
-  ZORVET_CLASS_NAME(TCustomImageList)
+  ZORVET_CLASS_NAME(TCustomImageList, TComponent)
 
  public:
   explicit TCustomImageList(TComponent* owner);
@@ -66,7 +66,7 @@ class TCustomImageList : public TComponent {
 };
 
 class TImageList : public TCustomImageList {
-  ZORVET_CLASS_NAME(TImageList)
+  ZORVET_CLASS_NAME(TImageList, TCustomImageList)
 
  public:
   using TCustomImageList::TCustomImageList;

@@ -14,7 +14,7 @@
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 class TCustomLabel : public TGraphicControl {
-  ZORVET_CLASS_NAME(TCustomLabel)
+  ZORVET_CLASS_NAME(TCustomLabel, TGraphicControl)
 
  public:
   explicit TCustomLabel(TComponent* owner);
@@ -56,7 +56,7 @@ class TCustomLabel : public TGraphicControl {
 };
 
 class TLabel : public TCustomLabel {
-  ZORVET_CLASS_NAME(TLabel)
+  ZORVET_CLASS_NAME(TLabel, TCustomLabel)
 
  public:
   using TCustomLabel::TCustomLabel;

@@ -48,7 +48,7 @@ constexpr Integer ColumnTextWidth = -1;
 constexpr Integer ColumnHeaderWidth = -2;
 
 class TListColumn : public TCollectionItem {
-  ZORVET_CLASS_NAME(TListColumn)
+  ZORVET_CLASS_NAME(TListColumn, TCollectionItem)
 
  public:
   explicit TListColumn(TCollection* collection) : TCollectionItem(collection) {}
@@ -80,7 +80,7 @@ class TListColumn : public TCollectionItem {
 };
 
 class TListColumns : public TCollection {
-  ZORVET_CLASS_NAME(TListColumns)
+  ZORVET_CLASS_NAME(TListColumns, TCollection)
 
  public:
   explicit TListColumns(TCustomListView* owner);
@@ -100,7 +100,7 @@ class TListColumns : public TCollection {
 };
 
 class TListItem : public TPersistent {
-  ZORVET_CLASS_NAME(TListItem)
+  ZORVET_CLASS_NAME(TListItem, TPersistent)
 
  public:
   explicit TListItem(TListItems* owner);
@@ -155,7 +155,7 @@ class TListItem : public TPersistent {
 };
 
 class TListItems : public TPersistent {
-  ZORVET_CLASS_NAME(TListItems)
+  ZORVET_CLASS_NAME(TListItems, TPersistent)
 
  public:
   explicit TListItems(TCustomListView* owner) : owner_(owner) {}
@@ -200,7 +200,7 @@ using TLVCompareEvent = std::function<void(TObject* Sender, TListItem* Item1, TL
                                            Integer Data, Integer& Compare)>;
 
 class TCustomListView : public TStandardControl {
-  ZORVET_CLASS_NAME(TCustomListView)
+  ZORVET_CLASS_NAME(TCustomListView, TStandardControl)
 
  public:
   explicit TCustomListView(TComponent* owner);
@@ -324,7 +324,7 @@ class TCustomListView : public TStandardControl {
 };
 
 class TListView : public TCustomListView {
-  ZORVET_CLASS_NAME(TListView)
+  ZORVET_CLASS_NAME(TListView, TCustomListView)
 
  public:
   using TCustomListView::TCustomListView;

@@ -17,7 +17,7 @@
 // The subitems of one item: a plain list of strings that tells its item of
 // every change, so that the window draws the new text.
 class TSubItems : public TStrings {
-  ZORVET_CLASS_NAME(TSubItems)
+  ZORVET_CLASS_NAME(TSubItems, TStrings)
 
  public:
   explicit TSubItems(TListItem* item) : item_(item) {}

@@ -33,7 +33,7 @@ class TCustomImageList;
 class TPopupMenu;
 
 class TMenuItem : public TComponent {
-  ZORVET_CLASS_NAME(TMenuItem)
+  ZORVET_CLASS_NAME(TMenuItem, TComponent)
 
  public:
   explicit TMenuItem(TComponent* owner);
@@ -117,7 +117,7 @@ class TMenuItem : public TComponent {
 enum TPopupAlignment { paLeft, paRight, paCenter };
 
 class TPopupMenu : public TComponent {
-  ZORVET_CLASS_NAME(TPopupMenu)
+  ZORVET_CLASS_NAME(TPopupMenu, TComponent)
 
  public:
   explicit TPopupMenu(TComponent* owner);

@@ -22,7 +22,7 @@ class TCustomImageList;
 class TPageControl;
 
 class TTabSheet : public TWinControl {
-  ZORVET_CLASS_NAME(TTabSheet)
+  ZORVET_CLASS_NAME(TTabSheet, TWinControl)
 
  public:
   explicit TTabSheet(TComponent* owner);
@@ -50,7 +50,7 @@ class TTabSheet : public TWinControl {
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
 
 class TPageControl : public TStandardControl {
-  ZORVET_CLASS_NAME(TPageControl)
+  ZORVET_CLASS_NAME(TPageControl, TStandardControl)
 
  public:
   explicit TPageControl(TComponent* owner);

@@ -16,7 +16,7 @@
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 class TCustomPanel : public TCustomControl {
-  ZORVET_CLASS_NAME(TCustomPanel)
+  ZORVET_CLASS_NAME(TCustomPanel, TCustomControl)
 
  public:
   explicit TCustomPanel(TComponent* owner);
@@ -48,7 +48,7 @@ class TCustomPanel : public TCustomControl {
 };
 
 class TPanel : public TCustomPanel {
-  ZORVET_CLASS_NAME(TPanel)
+  ZORVET_CLASS_NAME(TPanel, TCustomPanel)
 
  public:
   using TCustomPanel::TCustomPanel;

@@ -20,7 +20,7 @@ class TCustomForm;
 class TDataModule;
 
 class TScreen : public TComponent {
-  ZORVET_CLASS_NAME(TScreen)
+  ZORVET_CLASS_NAME(TScreen, TComponent)
 
  public:
   explicit TScreen(TComponent* owner);

@@ -8,7 +8,7 @@
 #include "platform/controls/WinControl.h"
 
 class TStandardControl : public TWinControl {
-  ZORVET_CLASS_NAME(TStandardControl)
+  ZORVET_CLASS_NAME(TStandardControl, TWinControl)
 
  public:
   using TWinControl::TWinControl;

@@ -16,7 +16,7 @@ class TStatusBar;
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
 
 class TStatusPanel : public TCollectionItem {
-  ZORVET_CLASS_NAME(TStatusPanel)
+  ZORVET_CLASS_NAME(TStatusPanel, TCollectionItem)
 
  public:
   explicit TStatusPanel(TCollection* collection) : TCollectionItem(collection) {}
@@ -43,7 +43,7 @@ class TStatusPanel : public TCollectionItem {
 };
 
 class TStatusPanels : public TCollection {
-  ZORVET_CLASS_NAME(TStatusPanels)
+  ZORVET_CLASS_NAME(TStatusPanels, TCollection)
 
  public:
   explicit TStatusPanels(TStatusBar* bar);
@@ -66,7 +66,7 @@ class TStatusPanels : public TCollection {
 };
 
 class TStatusBar : public TStandardControl {
-  ZORVET_CLASS_NAME(TStatusBar)
+  ZORVET_CLASS_NAME(TStatusBar, TStandardControl)
 
  public:
   explicit TStatusBar(TComponent* owner);

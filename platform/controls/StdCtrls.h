@@ -20,7 +20,7 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 // What the two have in common: the class, the font and the painting are
 // the window's.
 class TButtonControl : public TStandardControl {
-  ZORVET_CLASS_NAME(TButtonControl)
+  ZORVET_CLASS_NAME(TButtonControl, TStandardControl)
 
  public:
   explicit TButtonControl(TComponent* owner);
@@ -33,7 +33,7 @@ class TButtonControl : public TStandardControl {
 };
 
 class TButton : public TButtonControl {
-  ZORVET_CLASS_NAME(TButton)
+  ZORVET_CLASS_NAME(TButton, TButtonControl)
 
  public:
   explicit TButton(TComponent* owner);
@@ -59,7 +59,7 @@ class TButton : public TButtonControl {
 };
 
 class TCheckBox : public TButtonControl {
-  ZORVET_CLASS_NAME(TCheckBox)
+  ZORVET_CLASS_NAME(TCheckBox, TButtonControl)
 
  public:
   explicit TCheckBox(TComponent* owner);
@@ -87,7 +87,7 @@ class TCheckBox : public TButtonControl {
 // one. Ours draw one look only, so the component does nothing; forms keep
 // it so that their stored definitions read as written.
 class TXPManifest : public TComponent {
-  ZORVET_CLASS_NAME(TXPManifest)
+  ZORVET_CLASS_NAME(TXPManifest, TComponent)
 
  public:
   using TComponent::TComponent;

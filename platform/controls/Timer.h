@@ -11,7 +11,7 @@
 #include "platform/rtl/WinTypes.h"
 
 class TTimer : public TComponent {
-  ZORVET_CLASS_NAME(TTimer)
+  ZORVET_CLASS_NAME(TTimer, TComponent)
 
  public:
   explicit TTimer(TComponent* owner);

@@ -27,7 +27,7 @@ class TToolBar;
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
 
 class TToolButton : public TControl {
-  ZORVET_CLASS_NAME(TToolButton)
+  ZORVET_CLASS_NAME(TToolButton, TControl)
 
  public:
   explicit TToolButton(TComponent* owner);
@@ -74,7 +74,7 @@ class TToolButton : public TControl {
 };
 
 class TToolBar : public TStandardControl {
-  ZORVET_CLASS_NAME(TToolBar)
+  ZORVET_CLASS_NAME(TToolBar, TStandardControl)
 
  public:
   explicit TToolBar(TComponent* owner);

@@ -73,7 +73,7 @@ enum TCustomDrawStateFlag {
 using TCustomDrawState = Set<TCustomDrawStateFlag>;
 
 class TTreeNode : public TPersistent {
-  ZORVET_CLASS_NAME(TTreeNode)
+  ZORVET_CLASS_NAME(TTreeNode, TPersistent)
 
  public:
   explicit TTreeNode(TTreeNodes* owner);
@@ -192,7 +192,7 @@ class TTreeNode : public TPersistent {
 };
 
 class TTreeNodes : public TPersistent {
-  ZORVET_CLASS_NAME(TTreeNodes)
+  ZORVET_CLASS_NAME(TTreeNodes, TPersistent)
 
  public:
   explicit TTreeNodes(TCustomTreeView* owner);
@@ -284,7 +284,7 @@ using TTVAdvancedCustomDrawEvent = std::function<void(TCustomTreeView* Sender, c
                                                       TCustomDrawStage Stage, bool& DefaultDraw)>;
 
 class TCustomTreeView : public TWinControl {
-  ZORVET_CLASS_NAME(TCustomTreeView)
+  ZORVET_CLASS_NAME(TCustomTreeView, TWinControl)
 
  public:
   explicit TCustomTreeView(TComponent* owner);
@@ -445,7 +445,7 @@ class TCustomTreeView : public TWinControl {
 };
 
 class TTreeView : public TCustomTreeView {
-  ZORVET_CLASS_NAME(TTreeView)
+  ZORVET_CLASS_NAME(TTreeView, TCustomTreeView)
 
  public:
   using TCustomTreeView::TCustomTreeView;

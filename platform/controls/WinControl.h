@@ -78,7 +78,7 @@ struct TCreateParams {
 };
 
 class TWinControl : public TControl {
-  ZORVET_CLASS_NAME(TWinControl)
+  ZORVET_CLASS_NAME(TWinControl, TControl)
 
  public:
   explicit TWinControl(TComponent* owner);

@@ -10,7 +10,7 @@
 #include "platform/data/Field.h"
 
 class TBinaryField : public TField {
-  ZORVET_CLASS_NAME(TBinaryField)
+  ZORVET_CLASS_NAME(TBinaryField, TField)
 
  public:
   // The bytes; false (and empty) when null.
@@ -28,7 +28,7 @@ class TBinaryField : public TField {
 };
 
 class TBytesField : public TBinaryField {
-  ZORVET_CLASS_NAME(TBytesField)
+  ZORVET_CLASS_NAME(TBytesField, TBinaryField)
 
  public:
   // ftBytes of Size 16.
@@ -41,7 +41,7 @@ class TBytesField : public TBinaryField {
 };
 
 class TVarBytesField : public TBinaryField {
-  ZORVET_CLASS_NAME(TVarBytesField)
+  ZORVET_CLASS_NAME(TVarBytesField, TBinaryField)
 
  public:
   // ftVarBytes of Size 16.

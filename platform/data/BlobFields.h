@@ -14,7 +14,7 @@
 class TStream;
 
 class TBlobField : public TField {
-  ZORVET_CLASS_NAME(TBlobField)
+  ZORVET_CLASS_NAME(TBlobField, TField)
 
  public:
   // ftBlob.
@@ -57,7 +57,7 @@ class TBlobField : public TField {
 };
 
 class TMemoField : public TBlobField {
-  ZORVET_CLASS_NAME(TMemoField)
+  ZORVET_CLASS_NAME(TMemoField, TBlobField)
 
  public:
   // ftMemo; text passes through Translate.
@@ -69,7 +69,7 @@ class TMemoField : public TBlobField {
 };
 
 class TGraphicField : public TBlobField {
-  ZORVET_CLASS_NAME(TGraphicField)
+  ZORVET_CLASS_NAME(TGraphicField, TBlobField)
 
  public:
   // ftGraphic.

@@ -8,7 +8,7 @@
 #include "platform/data/Field.h"
 
 class TBooleanField : public TField {
-  ZORVET_CLASS_NAME(TBooleanField)
+  ZORVET_CLASS_NAME(TBooleanField, TField)
 
  public:
   explicit TBooleanField(TComponent* owner);

@@ -36,7 +36,7 @@ class TDataSource;
 class TField;
 
 class TDataLink : public TPersistent {
-  ZORVET_CLASS_NAME(TDataLink)
+  ZORVET_CLASS_NAME(TDataLink, TPersistent)
 
  public:
   TDataLink() = default;
@@ -115,7 +115,7 @@ class TDataLink : public TPersistent {
 // fields changes, and OnMasterDisable when the master closes (or the link
 // loses its fields).
 class TMasterDataLink : public TDataLink {
-  ZORVET_CLASS_NAME(TMasterDataLink)
+  ZORVET_CLASS_NAME(TMasterDataLink, TDataLink)
 
  public:
   // `detail` is the dataset that follows the master.

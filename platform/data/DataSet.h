@@ -103,7 +103,7 @@ using TDataSetErrorEvent =
 using TFilterRecordEvent = std::function<void(TDataSet* DataSet, bool& Accept)>;
 
 class TDataSet : public TComponent {
-  ZORVET_CLASS_NAME(TDataSet)
+  ZORVET_CLASS_NAME(TDataSet, TComponent)
 
  public:
   explicit TDataSet(TComponent* owner);

@@ -31,7 +31,7 @@ class TField;
 using TDataChangeEvent = std::function<void(TObject* Sender, TField* Field)>;
 
 class TDataSource : public TComponent {
-  ZORVET_CLASS_NAME(TDataSource)
+  ZORVET_CLASS_NAME(TDataSource, TComponent)
 
  public:
   explicit TDataSource(TComponent* owner);

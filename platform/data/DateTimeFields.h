@@ -21,7 +21,7 @@ double DateTimeToNativeDateTime(TDateTime value);
 TDateTime NativeDateTimeToDateTime(double msecs);
 
 class TDateTimeField : public TField {
-  ZORVET_CLASS_NAME(TDateTimeField)
+  ZORVET_CLASS_NAME(TDateTimeField, TField)
 
  public:
   explicit TDateTimeField(TComponent* owner);
@@ -57,7 +57,7 @@ class TDateTimeField : public TField {
 };
 
 class TDateField : public TDateTimeField {
-  ZORVET_CLASS_NAME(TDateField)
+  ZORVET_CLASS_NAME(TDateField, TDateTimeField)
 
  public:
   explicit TDateField(TComponent* owner);
@@ -70,7 +70,7 @@ class TDateField : public TDateTimeField {
 };
 
 class TTimeField : public TDateTimeField {
-  ZORVET_CLASS_NAME(TTimeField)
+  ZORVET_CLASS_NAME(TTimeField, TDateTimeField)
 
  public:
   explicit TTimeField(TComponent* owner);
@@ -83,7 +83,7 @@ class TTimeField : public TDateTimeField {
 };
 
 class TSQLTimeStampField : public TField {
-  ZORVET_CLASS_NAME(TSQLTimeStampField)
+  ZORVET_CLASS_NAME(TSQLTimeStampField, TField)
 
  public:
   explicit TSQLTimeStampField(TComponent* owner);

@@ -57,7 +57,7 @@ using TFieldGetTextEvent = std::function<void(TField* Sender, String& Text, bool
 using TFieldSetTextEvent = std::function<void(TField* Sender, const String& Text)>;
 
 class TField : public TComponent {
-  ZORVET_CLASS_NAME(TField)
+  ZORVET_CLASS_NAME(TField, TComponent)
 
  public:
   explicit TField(TComponent* owner);
@@ -299,7 +299,7 @@ class TField : public TComponent {
 // The ordered fields of a dataset (or of an ADT or array field). It refers
 // to the fields and does not own them.
 class TFields : public TObject {
-  ZORVET_CLASS_NAME(TFields)
+  ZORVET_CLASS_NAME(TFields, TObject)
 
  public:
   explicit TFields(TDataSet* dataSet) : data_set_(dataSet) {}

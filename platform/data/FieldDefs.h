@@ -29,7 +29,7 @@ class TFieldDefs;
 class TObjectField;
 
 class TFieldDef : public TCollectionItem {
-  ZORVET_CLASS_NAME(TFieldDef)
+  ZORVET_CLASS_NAME(TFieldDef, TCollectionItem)
 
  public:
   // Joins `collection`, which must be a TFieldDefs (or nullptr).
@@ -97,7 +97,7 @@ class TFieldDef : public TCollectionItem {
 };
 
 class TFieldDefs : public TOwnedCollection {
-  ZORVET_CLASS_NAME(TFieldDefs)
+  ZORVET_CLASS_NAME(TFieldDefs, TOwnedCollection)
 
  public:
   // The top-level definitions of `dataSet`.

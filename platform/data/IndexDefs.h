@@ -14,7 +14,7 @@ class TDataSet;
 class TIndexDefs;
 
 class TIndexDef : public TCollectionItem {
-  ZORVET_CLASS_NAME(TIndexDef)
+  ZORVET_CLASS_NAME(TIndexDef, TCollectionItem)
 
  public:
   explicit TIndexDef(TCollection* collection);
@@ -55,7 +55,7 @@ class TIndexDef : public TCollectionItem {
 };
 
 class TIndexDefs : public TOwnedCollection {
-  ZORVET_CLASS_NAME(TIndexDefs)
+  ZORVET_CLASS_NAME(TIndexDefs, TOwnedCollection)
 
  public:
   explicit TIndexDefs(TDataSet* dataSet);

@@ -16,7 +16,7 @@
 #include "platform/rtl/Bcd.h"
 
 class TNumericField : public TField {
-  ZORVET_CLASS_NAME(TNumericField)
+  ZORVET_CLASS_NAME(TNumericField, TField)
 
  public:
   explicit TNumericField(TComponent* owner);
@@ -38,7 +38,7 @@ class TNumericField : public TField {
 };
 
 class TIntegerField : public TNumericField {
-  ZORVET_CLASS_NAME(TIntegerField)
+  ZORVET_CLASS_NAME(TIntegerField, TNumericField)
 
  public:
   explicit TIntegerField(TComponent* owner);
@@ -85,7 +85,7 @@ class TIntegerField : public TNumericField {
 };
 
 class TSmallintField : public TIntegerField {
-  ZORVET_CLASS_NAME(TSmallintField)
+  ZORVET_CLASS_NAME(TSmallintField, TIntegerField)
 
  public:
   explicit TSmallintField(TComponent* owner);
@@ -98,7 +98,7 @@ class TSmallintField : public TIntegerField {
 };
 
 class TWordField : public TIntegerField {
-  ZORVET_CLASS_NAME(TWordField)
+  ZORVET_CLASS_NAME(TWordField, TIntegerField)
 
  public:
   explicit TWordField(TComponent* owner);
@@ -112,14 +112,14 @@ class TWordField : public TIntegerField {
 
 // Numbered by the dataset; programs read it and rarely write it.
 class TAutoIncField : public TIntegerField {
-  ZORVET_CLASS_NAME(TAutoIncField)
+  ZORVET_CLASS_NAME(TAutoIncField, TIntegerField)
 
  public:
   explicit TAutoIncField(TComponent* owner);
 };
 
 class TLargeintField : public TNumericField {
-  ZORVET_CLASS_NAME(TLargeintField)
+  ZORVET_CLASS_NAME(TLargeintField, TNumericField)
 
  public:
   explicit TLargeintField(TComponent* owner);
@@ -156,7 +156,7 @@ class TLargeintField : public TNumericField {
 };
 
 class TFloatField : public TNumericField {
-  ZORVET_CLASS_NAME(TFloatField)
+  ZORVET_CLASS_NAME(TFloatField, TNumericField)
 
  public:
   explicit TFloatField(TComponent* owner);
@@ -199,7 +199,7 @@ class TFloatField : public TNumericField {
 };
 
 class TCurrencyField : public TFloatField {
-  ZORVET_CLASS_NAME(TCurrencyField)
+  ZORVET_CLASS_NAME(TCurrencyField, TFloatField)
 
  public:
   // ftCurrency, currency on.
@@ -207,7 +207,7 @@ class TCurrencyField : public TFloatField {
 };
 
 class TBCDField : public TNumericField {
-  ZORVET_CLASS_NAME(TBCDField)
+  ZORVET_CLASS_NAME(TBCDField, TNumericField)
 
  public:
   // ftBCD with Size (decimals) 4.
@@ -255,7 +255,7 @@ class TBCDField : public TNumericField {
 
 // ftFMTBcd: a BCD field of up to 64 digits whose text keeps every digit.
 class TFMTBCDField : public TBCDField {
-  ZORVET_CLASS_NAME(TFMTBCDField)
+  ZORVET_CLASS_NAME(TFMTBCDField, TBCDField)
 
  public:
   // ftFMTBcd with Size (decimals) 8 and Precision 15.

@@ -10,7 +10,7 @@
 #include "platform/data/Field.h"
 
 class TObjectField : public TField {
-  ZORVET_CLASS_NAME(TObjectField)
+  ZORVET_CLASS_NAME(TObjectField, TField)
 
  public:
   ~TObjectField() override;
@@ -40,14 +40,14 @@ class TObjectField : public TField {
 };
 
 class TADTField : public TObjectField {
-  ZORVET_CLASS_NAME(TADTField)
+  ZORVET_CLASS_NAME(TADTField, TObjectField)
 
  public:
   explicit TADTField(TComponent* owner);
 };
 
 class TArrayField : public TObjectField {
-  ZORVET_CLASS_NAME(TArrayField)
+  ZORVET_CLASS_NAME(TArrayField, TObjectField)
 
  public:
   // ftArray of Size (elements) 10.

@@ -27,7 +27,7 @@ class TParams;
 enum TParamType : Byte { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 class TParam : public TCollectionItem {
-  ZORVET_CLASS_NAME(TParam)
+  ZORVET_CLASS_NAME(TParam, TCollectionItem)
 
  public:
   explicit TParam(TCollection* collection);
@@ -82,7 +82,7 @@ class TParam : public TCollectionItem {
 };
 
 class TParams : public TOwnedCollection {
-  ZORVET_CLASS_NAME(TParams)
+  ZORVET_CLASS_NAME(TParams, TOwnedCollection)
 
  public:
   explicit TParams(TPersistent* owner = nullptr);

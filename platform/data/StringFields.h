@@ -13,7 +13,7 @@
 #include "platform/data/Field.h"
 
 class TStringField : public TField {
-  ZORVET_CLASS_NAME(TStringField)
+  ZORVET_CLASS_NAME(TStringField, TField)
 
  public:
   // ftString of Size 20.
@@ -56,7 +56,7 @@ class TStringField : public TField {
 };
 
 class TWideStringField : public TStringField {
-  ZORVET_CLASS_NAME(TWideStringField)
+  ZORVET_CLASS_NAME(TWideStringField, TStringField)
 
  public:
   // ftWideString of Size 20.
@@ -78,7 +78,7 @@ class TWideStringField : public TStringField {
 };
 
 class TGuidField : public TStringField {
-  ZORVET_CLASS_NAME(TGuidField)
+  ZORVET_CLASS_NAME(TGuidField, TStringField)
 
  public:
   // ftGuid of Size 38; the size cannot change.

@@ -6,7 +6,7 @@
 // or directly with their collection as the constructor argument:
 //
 //   class TLStrItem : public TCollectionItem {
-//     ZORVET_CLASS_NAME(TLStrItem)
+//     ZORVET_CLASS_NAME(TLStrItem, TCollectionItem)
 //    public:
 //     explicit TLStrItem(TCollection* collection);  // joins `collection`
 //   };
@@ -53,7 +53,7 @@ struct TCollectionItemClass {
 };
 
 class TCollectionItem : public TPersistent {
-  ZORVET_CLASS_NAME(TCollectionItem)
+  ZORVET_CLASS_NAME(TCollectionItem, TPersistent)
 
  public:
   // Joins `collection` (when not null) as its last item.
@@ -89,7 +89,7 @@ class TCollectionItem : public TPersistent {
 };
 
 class TCollection : public TPersistent {
-  ZORVET_CLASS_NAME(TCollection)
+  ZORVET_CLASS_NAME(TCollection, TPersistent)
 
  public:
   explicit TCollection(TCollectionItemClass itemClass);
@@ -148,7 +148,7 @@ class TCollection : public TPersistent {
 // A collection that knows the object holding it (GetOwner), as stored
 // definitions need for nested names.
 class TOwnedCollection : public TCollection {
-  ZORVET_CLASS_NAME(TOwnedCollection)
+  ZORVET_CLASS_NAME(TOwnedCollection, TCollection)
 
  public:
   TOwnedCollection(TPersistent* owner, TCollectionItemClass itemClass)

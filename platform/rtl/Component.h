@@ -71,7 +71,7 @@ class TComponent;
 using TGetChildProc = std::function<void(TComponent* child)>;
 
 class TComponent : public TPersistent {
-  ZORVET_CLASS_NAME(TComponent)
+  ZORVET_CLASS_NAME(TComponent, TPersistent)
 
  public:
   // Joins `owner` (when not null) as its last component. A component created

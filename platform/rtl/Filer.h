@@ -62,7 +62,7 @@ using TWriterProc = std::function<void(TWriter* writer)>;
 using TStreamProc = std::function<void(TStream* stream)>;
 
 class TFiler : public TObject {
-  ZORVET_CLASS_NAME(TFiler)
+  ZORVET_CLASS_NAME(TFiler, TObject)
 
  public:
   // The stream is not owned. `bufSize` is the size of the filer's own buffer.

@@ -77,7 +77,7 @@ class TCustomIniFile {
 };
 
 class TIniFile : public TObject, public TCustomIniFile {
-  ZORVET_CLASS_NAME(TIniFile)
+  ZORVET_CLASS_NAME(TIniFile, TObject)
 
  public:
   explicit TIniFile(const String& fileName);

@@ -27,7 +27,7 @@ enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void* item1, void* item2)>;
 
 class TList : public TObject {
-  ZORVET_CLASS_NAME(TList)
+  ZORVET_CLASS_NAME(TList, TObject)
 
  public:
   TList() = default;
@@ -98,7 +98,7 @@ class TListOf : public TList {
 // A list that several threads share. Hold it with LockList()/UnlockList()
 // for anything beyond one Add/Remove/Clear; those lock by themselves.
 class TThreadList : public TObject {
-  ZORVET_CLASS_NAME(TThreadList)
+  ZORVET_CLASS_NAME(TThreadList, TObject)
 
  public:
   TThreadList() = default;

@@ -16,7 +16,7 @@
 class TFiler;
 
 class TPersistent : public TObject {
-  ZORVET_CLASS_NAME(TPersistent)
+  ZORVET_CLASS_NAME(TPersistent, TObject)
 
  public:
   TPersistent() = default;

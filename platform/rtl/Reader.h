@@ -32,7 +32,7 @@
 class TCollection;
 
 class TReader : public TFiler {
-  ZORVET_CLASS_NAME(TReader)
+  ZORVET_CLASS_NAME(TReader, TFiler)
 
  public:
   TReader(TStream* stream, Integer bufSize);

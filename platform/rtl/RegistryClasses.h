@@ -28,7 +28,7 @@ class TStrings;
 ZORVET_DECLARE_EXCEPTION(ERegistryException, Exception);
 
 class TRegistry : public TObject {
-  ZORVET_CLASS_NAME(TRegistry)
+  ZORVET_CLASS_NAME(TRegistry, TObject)
 
  public:
   explicit TRegistry(REGSAM access = KEY_ALL_ACCESS);
@@ -85,7 +85,7 @@ class TRegistry : public TObject {
 };
 
 class TRegIniFile : public TRegistry, public TCustomIniFile {
-  ZORVET_CLASS_NAME(TRegIniFile)
+  ZORVET_CLASS_NAME(TRegIniFile, TRegistry)
 
  public:
   explicit TRegIniFile(const String& fileName, REGSAM access = KEY_ALL_ACCESS);

@@ -39,7 +39,7 @@ enum : Word {
 };
 
 class TStream : public TObject {
-  ZORVET_CLASS_NAME(TStream)
+  ZORVET_CLASS_NAME(TStream, TObject)
 
  public:
   // Reads up to `count` bytes at the position; returns how many were read
@@ -79,7 +79,7 @@ class TStream : public TObject {
 // write names the file `fileName` (when given) and the system's reason; a
 // full disk is said to be one, since that is what the user can mend.
 class THandleStream : public TStream {
-  ZORVET_CLASS_NAME(THandleStream)
+  ZORVET_CLASS_NAME(THandleStream, TStream)
 
  public:
   explicit THandleStream(int handle, String fileName = String())
@@ -119,7 +119,7 @@ String WriteErrorText(const String& fileName, int error);
 // Failures: EFCreateError for fmCreate, EFOpenError otherwise; the message
 // names the file and gives the system's reason.
 class TFileStream : public THandleStream {
-  ZORVET_CLASS_NAME(TFileStream)
+  ZORVET_CLASS_NAME(TFileStream, THandleStream)
 
  public:
   TFileStream(const String& fileName, Word mode);
@@ -149,7 +149,7 @@ class TStorageStream : public TStream {
 
 // A growable block of memory. Memory() stays valid until the size changes.
 class TMemoryStream : public TStorageStream<std::vector<Byte>> {
-  ZORVET_CLASS_NAME(TMemoryStream)
+  ZORVET_CLASS_NAME(TMemoryStream, TStorageStream<std::vector<Byte>>)
 
  public:
   TMemoryStream() = default;
@@ -170,7 +170,7 @@ class TMemoryStream : public TStorageStream<std::vector<Byte>> {
 
 // A stream over a String; DataString() is its content.
 class TStringStream : public TStorageStream<String> {
-  ZORVET_CLASS_NAME(TStringStream)
+  ZORVET_CLASS_NAME(TStringStream, TStorageStream<String>)
 
  public:
   explicit TStringStream(String data = String()) : TStorageStream(std::move(data)) {}

@@ -34,7 +34,7 @@ class TStream;
 class TStringList;
 
 class TStrings : public TPersistent {
-  ZORVET_CLASS_NAME(TStrings)
+  ZORVET_CLASS_NAME(TStrings, TPersistent)
 
  public:
   TStrings() = default;
@@ -133,7 +133,7 @@ using TStringListSortCompare =
     std::function<int(TStringList* list, Integer index1, Integer index2)>;
 
 class TStringList : public TStrings {
-  ZORVET_CLASS_NAME(TStringList)
+  ZORVET_CLASS_NAME(TStringList, TStrings)
 
  public:
   TStringList() = default;

@@ -56,7 +56,7 @@ enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest,
 using TThreadMethod = std::function<void()>;
 
 class TThread : public TObject {
-  ZORVET_CLASS_NAME(TThread)
+  ZORVET_CLASS_NAME(TThread, TObject)
 
  public:
   explicit TThread(bool CreateSuspended);

@@ -23,7 +23,7 @@
 class TCollection;
 
 class TWriter : public TFiler {
-  ZORVET_CLASS_NAME(TWriter)
+  ZORVET_CLASS_NAME(TWriter, TFiler)
 
  public:
   TWriter(TStream* stream, Integer bufSize);

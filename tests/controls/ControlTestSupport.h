@@ -21,7 +21,7 @@
 #include "platform/win/WindowSystem.h"
 
 class TProbe : public TWinControl {
-  ZORVET_CLASS_NAME(TProbe)
+  ZORVET_CLASS_NAME(TProbe, TWinControl)
 
  public:
   using TWinControl::TWinControl;

@@ -46,7 +46,7 @@ TEST_F(WinControl, AControlWithoutParentWindowCannotMakeOne) {
 }
 
 class TCustomMessageControl : public TWinControl {
-  ZORVET_CLASS_NAME(TCustomMessageControl)
+  ZORVET_CLASS_NAME(TCustomMessageControl, TWinControl)
 
  public:
   using TWinControl::TWinControl;

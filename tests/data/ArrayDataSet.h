@@ -15,7 +15,7 @@
 #include "platform/data/DataSet.h"
 
 class TArrayDataSet : public TDataSet {
-  ZORVET_CLASS_NAME(TArrayDataSet)
+  ZORVET_CLASS_NAME(TArrayDataSet, TDataSet)
 
  public:
   explicit TArrayDataSet(TComponent* owner = nullptr);

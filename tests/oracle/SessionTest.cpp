@@ -314,6 +314,51 @@ TEST_F(SessionWorld, DisconnectedSessionsIgnoreTransactions) {
   EXPECT_NO_THROW(session->Rollback());
 }
 
+// Owners for the preferences' starting string size: a module derived from a
+// remote data module, the remote data module class itself, and an ordinary
+// component.
+class TTestRemoteDataModule : public TComponent {
+  ZORVET_CLASS_NAME(TTestRemoteDataModule, TComponent)
+
+ public:
+  using TComponent::TComponent;
+};
+class TMyModule : public TTestRemoteDataModule {
+  ZORVET_CLASS_NAME(TMyModule, TTestRemoteDataModule)
+
+ public:
+  using TTestRemoteDataModule::TTestRemoteDataModule;
+};
+// Without a name of its own, it answers as TMyModule does.
+class TUnnamedModule : public TMyModule {
+ public:
+  using TMyModule::TMyModule;
+};
+
+TEST(SessionPreferences, StringFieldsStartAt255OnlyInsideAModuleDerivedFromARemoteDataModule) {
+  const auto startingSize = [](TComponent* owner) {
+    TOracleSession session(owner);
+    return session.Preferences()->MaxStringFieldSize();
+  };
+  TMyModule module(nullptr);
+  TUnnamedModule unnamed(nullptr);
+  TTestRemoteDataModule remote(nullptr);  // its own name holds it, its parent's not
+  TComponent plain(nullptr);
+  EXPECT_EQ(startingSize(&module), 255);
+  EXPECT_EQ(startingSize(&unnamed), 255);
+  EXPECT_EQ(startingSize(&remote), 0);
+  EXPECT_EQ(startingSize(&plain), 0);
+  EXPECT_EQ(startingSize(nullptr), 0);
+  // Only the start: the value can be set as ever, and a copy carries it.
+  TOracleSession session(&module);
+  session.Preferences()->SetMaxStringFieldSize(0);
+  EXPECT_EQ(session.Preferences()->MaxStringFieldSize(), 0);
+  TOracleSession other(&plain);
+  other.Preferences()->SetMaxStringFieldSize(100);
+  session.SetPreferences(other.Preferences());
+  EXPECT_EQ(session.Preferences()->MaxStringFieldSize(), 100);
+}
+
 struct NumberCase {
   Integer precision, scale, float_precision;
   Integer size, type;

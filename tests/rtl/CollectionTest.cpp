@@ -7,7 +7,7 @@
 namespace {
 
 class TNamedItem : public TCollectionItem {
-  ZORVET_CLASS_NAME(TNamedItem)
+  ZORVET_CLASS_NAME(TNamedItem, TCollectionItem)
 
  public:
   explicit TNamedItem(TCollection* collection) : TCollectionItem(collection) {}
@@ -121,7 +121,7 @@ TEST(Collection, AssignCopiesItemByItem) {
 
 TEST(OwnedCollection, NamePathGoesThroughItsOwner) {
   class TOwner : public TPersistent {
-    ZORVET_CLASS_NAME(TOwner)
+    ZORVET_CLASS_NAME(TOwner, TPersistent)
    public:
     String GetNamePath() const override { return "List1"; }
   } owner;

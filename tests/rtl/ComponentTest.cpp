@@ -9,7 +9,7 @@ namespace {
 
 // A component that refers to another one and counts its own life.
 class TLinked : public TComponent {
-  ZORVET_CLASS_NAME(TLinked)
+  ZORVET_CLASS_NAME(TLinked, TComponent)
 
  public:
   explicit TLinked(TComponent* owner, std::vector<String>* log = nullptr)

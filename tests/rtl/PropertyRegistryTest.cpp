@@ -66,7 +66,7 @@ TEST(PublishedProperties, MistakesRaisePropertyErrors) {
 
 namespace {
 class TKindsDemo : public TComponent {
-  ZORVET_CLASS_NAME(TKindsDemo)
+  ZORVET_CLASS_NAME(TKindsDemo, TComponent)
 
  public:
   using TComponent::TComponent;
@@ -143,7 +143,7 @@ namespace {
 // A deeper declared class, and below it (in C++) a class declared straight
 // under TComponent: its declared chain is shorter than its real ancestor's.
 class TDeepTable : public TDemoTable {
-  ZORVET_CLASS_NAME(TDeepTable)
+  ZORVET_CLASS_NAME(TDeepTable, TDemoTable)
 
  public:
   using TDemoTable::TDemoTable;
@@ -154,7 +154,7 @@ class TDeepTable : public TDemoTable {
   Integer depth_ = 0;
 };
 class TShortlyDeclared : public TDeepTable {
-  ZORVET_CLASS_NAME(TShortlyDeclared)
+  ZORVET_CLASS_NAME(TShortlyDeclared, TDeepTable)
 
  public:
   using TDeepTable::TDeepTable;
@@ -165,7 +165,7 @@ class TShortlyDeclared : public TDeepTable {
   Integer own_ = 0;
 };
 class TBelowShortlyDeclared : public TShortlyDeclared {
-  ZORVET_CLASS_NAME(TBelowShortlyDeclared)
+  ZORVET_CLASS_NAME(TBelowShortlyDeclared, TShortlyDeclared)
 
  public:
   using TShortlyDeclared::TShortlyDeclared;

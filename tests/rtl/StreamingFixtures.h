@@ -41,7 +41,7 @@ enum TDemoOption { doLoad, doSave, doCopy };
 using TDemoOptions = Set<TDemoOption>;
 
 class TDemoItem : public TCollectionItem {
-  ZORVET_CLASS_NAME(TDemoItem)
+  ZORVET_CLASS_NAME(TDemoItem, TCollectionItem)
 
  public:
   explicit TDemoItem(TCollection* collection) : TCollectionItem(collection) {}
@@ -56,7 +56,7 @@ class TDemoItem : public TCollectionItem {
 };
 
 class TDemoTable : public TComponent {
-  ZORVET_CLASS_NAME(TDemoTable)
+  ZORVET_CLASS_NAME(TDemoTable, TComponent)
 
  public:
   explicit TDemoTable(TComponent* owner)
@@ -140,14 +140,14 @@ class TDemoTable : public TComponent {
 
 // A descendant that declares nothing of its own.
 class TDemoSubTable : public TDemoTable {
-  ZORVET_CLASS_NAME(TDemoSubTable)
+  ZORVET_CLASS_NAME(TDemoSubTable, TDemoTable)
 
  public:
   using TDemoTable::TDemoTable;
 };
 
 class TDemoForm : public TComponent {
-  ZORVET_CLASS_NAME(TDemoForm)
+  ZORVET_CLASS_NAME(TDemoForm, TComponent)
 
  public:
   using TComponent::TComponent;

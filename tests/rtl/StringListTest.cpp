@@ -169,7 +169,7 @@ TEST(StringListObjects, CustomSortSeesTheListAsItStands) {
 
 namespace {
 class TForeign : public TPersistent {
-  ZORVET_CLASS_NAME(TForeign)
+  ZORVET_CLASS_NAME(TForeign, TPersistent)
 };
 }  // namespace
 

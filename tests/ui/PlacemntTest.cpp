@@ -36,7 +36,7 @@
 namespace {
 
 class TDemoFrm : public TForm {
-  ZORVET_CLASS_NAME(TDemoFrm)
+  ZORVET_CLASS_NAME(TDemoFrm, TForm)
 
  public:
   using TForm::TForm;

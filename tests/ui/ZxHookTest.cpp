@@ -17,7 +17,7 @@ namespace {
 
 // A windowed control that counts what its own handling gets.
 class TTarget : public TWinControl {
-  ZORVET_CLASS_NAME(TTarget)
+  ZORVET_CLASS_NAME(TTarget, TWinControl)
 
  public:
   using TWinControl::TWinControl;

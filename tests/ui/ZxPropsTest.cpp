@@ -25,7 +25,7 @@ enum TDemoOpt { doFirst, doSecond, doThird };
 using TDemoOpts = Set<TDemoOpt>;
 
 class TDemoItem : public TCollectionItem {
-  ZORVET_CLASS_NAME(TDemoItem)
+  ZORVET_CLASS_NAME(TDemoItem, TCollectionItem)
 
  public:
   using TCollectionItem::TCollectionItem;
@@ -34,14 +34,14 @@ class TDemoItem : public TCollectionItem {
 };
 
 class TDemoFont : public TPersistent {
-  ZORVET_CLASS_NAME(TDemoFont)
+  ZORVET_CLASS_NAME(TDemoFont, TPersistent)
 
  public:
   Integer Size = 8;
 };
 
 class TDemoPanel : public TComponent {
-  ZORVET_CLASS_NAME(TDemoPanel)
+  ZORVET_CLASS_NAME(TDemoPanel, TComponent)
 
  public:
   using TComponent::TComponent;
