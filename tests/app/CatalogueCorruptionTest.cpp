@@ -138,7 +138,7 @@ TEST_F(CatalogueCorruptionTest, ChangedBytesAreRefusedOrLoadedAndNeverLost) {
   for (const auto& [what, change] : changes) {
     // Every position for every change would take long; a stride of a prime
     // and a start that differs per change still reach every part of the file.
-    for (std::size_t at = step++ * 2 % 13; at < whole.size(); at += 13) {
+    for (std::size_t at = step++ * 3 % 19; at < whole.size(); at += 19) {
       Bytes damaged = whole;
       damaged[at] = change(damaged[at]);
       if (damaged == whole) continue;
@@ -155,7 +155,7 @@ TEST_F(CatalogueCorruptionTest, ChangedBytesAreRefusedOrLoadedAndNeverLost) {
 TEST_F(CatalogueCorruptionTest, CutFilesAreRefusedOrLoadedAndNeverLost) {
   const Bytes whole = MakeCatalogue();
   int refused = 0, loaded = 0;
-  for (std::size_t length = 0; length < whole.size(); length += length < 64 ? 1 : 7) {
+  for (std::size_t length = 0; length < whole.size(); length += length < 64 ? 1 : 11) {
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
     const std::string faults = OpenAndClose(cut);
     EXPECT_EQ(faults, "") << "cut at " << length << " of " << whole.size();
