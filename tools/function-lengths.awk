@@ -84,10 +84,11 @@ FNR == 1 {
   last = FNR
   line = $0
   if (open) {
-    # A body ends at a brace alone on its line; an enumeration or an
-    # initialiser at a brace followed by the rest of its statement.
+    # A body ends at a brace alone on its line (a comment may follow); an
+    # enumeration or an initialiser at a brace followed by the rest of its
+    # statement.
     end = open_name != "" ? "^ *}[ \t]*$" : "^ *}"
-    if (line ~ end && indent_of(line) == open_indent) {
+    if (code_of(line) ~ end && indent_of(line) == open_indent) {
       if (open_name != "")
         printf "%s:%d: %s: %d lines\n", FILENAME, open_line, open_name, FNR - open_line + 1
       open = 0
