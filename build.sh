@@ -10,6 +10,10 @@
 #                      and start it there
 #   ./build.sh tsan    build the suite under ThreadSanitizer in build-tsan and run it (slow; not
 #                      part of test)
+#   ./build.sh coverage  build the suite with gcov counters in build-coverage, run it (the screen
+#                      tests under xvfb-run) and write a line and branch coverage report of the
+#                      libraries to build-coverage/html, with one summary line per library (not
+#                      part of test)
 # $JOBS (default: every core) is the number of compile jobs and of tests run at once.
 # The builds of this script treat warnings as errors; a plain CMake build does not.
 set -euo pipefail
@@ -30,9 +34,9 @@ PACKAGES=(
   xdotool x11-apps sqlite3 linux-perf
 )
 
-install_missing() {
+install_missing() { # extra packages that this command alone needs...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
@@ -92,6 +96,86 @@ run_fuzzers() { # dir
   done
 }
 
+# The libraries of CMakeLists.txt (name, folder): the coverage report sums
+# each one's files. The Oracle stand-ins (oracle/standin) are test programs.
+COVERAGE_LIBRARIES=(
+  rtl platform/rtl win platform/win data platform/data controls platform/controls
+  display platform/display memtable memtable oracle oracle catalog catalog ui ui app app
+)
+run_coverage() { # dir
+  local dir=$1 lcov_branches status=0
+  # lcov 2 takes branch coverage as an option, lcov 1 as a setting.
+  if [[ $(lcov --version) =~ version\ 1\. ]]; then
+    lcov_branches=(--rc lcov_branch_coverage=1)
+  else
+    lcov_branches=(--branch-coverage)
+  fi
+  # Without ccache: its objects may come from another checkout, and the
+  # counters' notes name the sources of the checkout that compiled them.
+  # -O0 keeps the branches those of the source.
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVET_WERROR=ON \
+    -DZORVET_TESTS=ON -DZORVET_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g -DNDEBUG" -DCMAKE_C_FLAGS=--coverage \
+    -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_EXE_LINKER_FLAGS=--coverage \
+    -DCMAKE_SHARED_LINKER_FLAGS=--coverage -DCMAKE_MODULE_LINKER_FLAGS=--coverage >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+  lcov --quiet --zerocounters --directory "$dir"
+  # The suite without the checks of the build itself, and without the runs
+  # as the user nobody, who cannot write the counters into the tree.
+  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 1200 \
+    -E '^(NoOpBuild|BuildRun)$|[.]Unprivileged$' | tee "$dir/ctest-summary.log" || status=$?
+  local patterns=() i
+  for ((i = 1; i < ${#COVERAGE_LIBRARIES[@]}; i += 2)); do
+    patterns+=("$ROOT/${COVERAGE_LIBRARIES[i]}/*")
+  done
+  # lcov 1.16's geninfo warns of its own subroutines defined twice on newer
+  # Perls; harmless, and not worth a screenful.
+  lcov --quiet "${lcov_branches[@]}" --capture --directory "$dir" --base-directory "$ROOT" \
+    --output-file "$dir/all.info" 2>&1 | { grep -v '^Subroutine .* redefined at ' || true; }
+  lcov --quiet "${lcov_branches[@]}" --extract "$dir/all.info" "${patterns[@]}" \
+    --output-file "$dir/extracted.info"
+  lcov --quiet "${lcov_branches[@]}" --remove "$dir/extracted.info" "$ROOT/oracle/standin/*" \
+    --output-file "$dir/libraries.info"
+  rm -rf "$dir/html"
+  genhtml --quiet "${lcov_branches[@]}" --branch-coverage --demangle-cpp --prefix "$ROOT" \
+    --title "Zorvet libraries" --output-directory "$dir/html" "$dir/libraries.info"
+  coverage_summary "$dir/libraries.info"
+  echo "coverage report: $dir/html/index.html"
+  return "$status"
+}
+# One line per library from the tracefile's counts (LF/LH lines found and
+# hit, BRF/BRH branches), each file counted under the library of the longest
+# folder that holds it.
+coverage_summary() { # tracefile
+  awk -v root="$ROOT/" -v libraries="${COVERAGE_LIBRARIES[*]}" '
+    BEGIN {
+      n = split(libraries, item, " ")
+      for (i = 1; i <= n; i += 2) { name[++count] = item[i]; folder[count] = root item[i + 1] "/" }
+    }
+    /^SF:/ {
+      file = substr($0, 4); current = ""; best = 0
+      for (i = 1; i <= count; i++)
+        if (index(file, folder[i]) == 1 && length(folder[i]) > best) {
+          current = name[i]; best = length(folder[i])
+        }
+    }
+    current != "" && /^(LF|LH|BRF|BRH):/ { split($0, kv, ":"); sum[current, kv[1]] += kv[2] }
+    function percent(hit, found) { return found ? sprintf("%5.1f%%", 100 * hit / found) : "    -" }
+    END {
+      printf "%-10s %22s %22s\n", "library", "lines", "branches"
+      for (i = 1; i <= count; i++) {
+        l = name[i]
+        printf "%-10s %6s %7d/%-7d %6s %7d/%-7d\n", l, percent(sum[l, "LH"], sum[l, "LF"]),
+          sum[l, "LH"], sum[l, "LF"], percent(sum[l, "BRH"], sum[l, "BRF"]), sum[l, "BRH"],
+          sum[l, "BRF"]
+        total["LH"] += sum[l, "LH"]; total["LF"] += sum[l, "LF"]
+        total["BRH"] += sum[l, "BRH"]; total["BRF"] += sum[l, "BRF"]
+      }
+      printf "%-10s %6s %7d/%-7d %6s %7d/%-7d\n", "all", percent(total["LH"], total["LF"]),
+        total["LH"], total["LF"], percent(total["BRH"], total["BRF"]), total["BRH"], total["BRF"]
+    }' "$1"
+}
+
 cmd=${1:-test}
 case "$cmd" in
   build)
@@ -141,8 +225,12 @@ case "$cmd" in
     configure_and_build "$ROOT/build-tsan" -DZORVET_TSAN=ON -DZORVET_BENCH=OFF
     run_suite "$ROOT/build-tsan"
     ;;
+  coverage)
+    install_missing lcov
+    run_coverage "$ROOT/build-coverage"
+    ;;
   *)
-    echo "usage: $0 {test|build|run|tsan}" >&2
+    echo "usage: $0 {test|build|run|tsan|coverage}" >&2
     exit 2
     ;;
 esac

@@ -47,25 +47,27 @@ void TDataLink::SetBufferCount(Integer value) {
   }
 }
 
+// The link reads the dataset's ring through its readers, which fill a ring
+// whose filling was put off.
 Integer TDataLink::ActiveRecord() const {
   TDataSet* ds = DataSet();
-  if (ds) ds->FillRing();
-  return ds && active_ ? ds->active_record_ - first_record_ : 0;
+  if (!ds) return 0;
+  const Integer active = ds->ActiveRecord();
+  return active_ ? active - first_record_ : 0;
 }
 
 void TDataLink::SetActiveRecord(Integer value) {
   TDataSet* ds = DataSet();
   if (!ds || !active_) return;
-  ds->FillRing();
+  const Integer count = ds->RecordBufferCount();
   const Integer index = first_record_ + value;
-  if (index >= 0 && index < ds->record_count_) ds->active_record_ = index;
+  if (index >= 0 && index < count) ds->active_record_ = index;
 }
 
 Integer TDataLink::RecordCount() const {
   TDataSet* ds = DataSet();
   if (!ds || !active_) return 0;
-  ds->FillRing();
-  return std::max(0, std::min(buffer_count_, ds->record_count_ - first_record_));
+  return std::max(0, std::min(buffer_count_, ds->RecordBufferCount() - first_record_));
 }
 
 bool TDataLink::Edit() {
@@ -110,9 +112,8 @@ void TDataLink::SetEditing(bool value) {
 Integer TDataLink::UpdateRange(Integer shift) {
   TDataSet* ds = DataSet();
   if (!ds) return 0;
-  ds->FillRing();
+  const Integer active = ds->ActiveRecord(), count = ds->RecordBufferCount();
   const Integer old = first_record_ + shift;
-  const Integer active = ds->active_record_, count = ds->record_count_;
   Integer first = old;
   if (first > active) first = active;
   if (active - first >= buffer_count_) first = active - buffer_count_ + 1;

@@ -31,8 +31,8 @@
 // Resync rebuilds the ring around the cursor's record. While the controls
 // are disabled and no unsilenced link listens, Append and Resync may leave
 // the ring holding the active record alone until someone reads more of it
-// (or EnableControls); the ring's readers fill it first, so what they see
-// is the same.
+// (or EnableControls); the ring's readers fill it first (one private guard,
+// EnsureRing), so what they see is the same.
 //
 // State. Browse is the resting state of an open dataset; Edit and Insert hold
 // a changed record in the active buffer until Post or Cancel. Field access in
@@ -493,9 +493,6 @@ class TDataSet : public TComponent {
   void SetBufferCount(Integer value);
   // The ring size the data links ask for.
   void UpdateBufferCount();
-  // Fills the ring now if its filling was put off (see ring_fill_). Every
-  // reader of the ring's records other than the active one calls it first.
-  void FillRing();
 
   // --- checks -----------------------------------------------------------------
   void CheckActive() const;
@@ -514,6 +511,14 @@ class TDataSet : public TComponent {
   // Whether refilling the ring may wait: the controls are disabled and no
   // link that DisableControls leaves listening could look at it.
   bool CanPutOffRing() const { return disable_count_ != 0 && !HasUnsilencedLinks(); }
+  // Fills the ring now if its filling was put off (ring_pending_): the one
+  // guard of the ring's lazy state. The ring's readers (Buffers,
+  // RecordBufferCount, ActiveRecord, CurrentRecord, and through them the
+  // data links) and the operations that work on the whole ring call it
+  // first. What the fill runs (GetRecord, the calculated fields) may read
+  // the ring again: it then sees the records fetched so far, each whole,
+  // the active one in its buffer, and starts no second fill.
+  void EnsureRing() const;
   // Puts the cursor back on the record of buffer 0.
   void CursorToFirstBuffer();
   // With the ring holding only the record in buffer 0 (the cursor on it),
@@ -598,10 +603,12 @@ class TDataSet : public TComponent {
   // full ring would have: ring_count_ records, the active one at
   // ring_active_. Resync and Append find that shape by stepping the cursor
   // (SkipRecords) instead of copying every record, so an append and post of
-  // every row copies one record instead of a ring full. FillRing reads the
-  // others the first time anyone needs more than the active record, and
-  // EnableControls at the latest.
-  bool ring_pending_ = false;
+  // every row copies one record instead of a ring full. EnsureRing reads
+  // the others the first time anyone needs more than the active record, and
+  // EnableControls at the latest. The flag is mutable because the const
+  // readers settle it (EnsureRing); the records it stands for are fetched
+  // through the non-const fetches there.
+  mutable bool ring_pending_ = false;
   Integer ring_active_ = 0;
   Integer ring_count_ = 0;
 };

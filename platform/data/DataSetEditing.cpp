@@ -69,7 +69,7 @@ void TDataSet::PrepareNewBuffer(bool append) {
     active_record_ = record_count_ - 1;
     return;
   }
-  FillRing();
+  EnsureRing();
   // The new record takes the bookmark of the one it is inserted before, so
   // that the descendant knows where it goes.
   std::vector<Byte> before;

@@ -51,7 +51,7 @@ void TDataSet::Last() {
 
 Integer TDataSet::MoveBy(Integer distance) {
   CheckBrowseMode();
-  FillRing();
+  EnsureRing();
   Integer moved = 0;
   DoBeforeScroll();
   if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {

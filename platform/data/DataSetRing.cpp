@@ -23,25 +23,26 @@ TRecordBuffer TDataSet::ActiveBuffer() const {
 }
 
 // The readers of the ring below are const for their callers; the ring they
-// read is the same whether it was filled when it changed or is filled now.
+// read is the same whether it was filled when it changed or is filled now
+// (EnsureRing).
 TRecordBuffer TDataSet::Buffers(Integer index) const {
-  const_cast<TDataSet*>(this)->FillRing();
+  EnsureRing();
   if (index < 0 || index >= static_cast<Integer>(buffers_.size())) return nullptr;
   return buffers_[static_cast<std::size_t>(index)];
 }
 
 Integer TDataSet::RecordBufferCount() const {
-  const_cast<TDataSet*>(this)->FillRing();
+  EnsureRing();
   return record_count_;
 }
 
 Integer TDataSet::ActiveRecord() const {
-  const_cast<TDataSet*>(this)->FillRing();
+  EnsureRing();
   return active_record_;
 }
 
 Integer TDataSet::CurrentRecord() const {
-  const_cast<TDataSet*>(this)->FillRing();
+  EnsureRing();
   return current_record_;
 }
 
@@ -67,14 +68,24 @@ void TDataSet::ActivateBuffers() {
   ring_pending_ = false;
 }
 
-void TDataSet::FillRing() {
+// The one place where a reader of the ring fills it. Filling is not a
+// change anyone can see (the records are those the ring would have held had
+// it been filled when it changed), so the const readers may do it; it still
+// runs the descendant's GetRecord and the calculated fields, which are not
+// const, hence the cast here and nowhere else.
+void TDataSet::EnsureRing() const {
   if (!ring_pending_) return;
+  TDataSet& self = const_cast<TDataSet&>(*this);
   // Cleared first: what the fetches run (calculated fields, the
-  // descendant's GetRecord) may read the ring again.
+  // descendant's GetRecord) may read the ring again, and must find it
+  // usable as it stands rather than start a second fill. Each fetch lands
+  // in the spare buffer and joins the ring only once complete, with the
+  // active record kept where it is, so such a reader sees the records
+  // fetched so far, all whole.
   ring_pending_ = false;
   Integer before = ring_active_;
-  while (before > 0 && GetPriorRecord()) --before;
-  while (record_count_ < ring_count_ && GetNextRecord()) {
+  while (before > 0 && self.GetPriorRecord()) --before;
+  while (record_count_ < ring_count_ && self.GetNextRecord()) {
   }
 }
 
@@ -164,7 +175,7 @@ bool TDataSet::FetchIntoSpare(TGetMode mode) {
 }
 
 bool TDataSet::GetNextRecord() {
-  FillRing();
+  EnsureRing();
   if (record_count_ > 0 && current_record_ != record_count_ - 1)
     SetCurrentRecord(record_count_ - 1);
   if (!FetchIntoSpare(gmNext)) return false;
@@ -182,7 +193,7 @@ bool TDataSet::GetNextRecord() {
 }
 
 bool TDataSet::GetPriorRecord() {
-  FillRing();
+  EnsureRing();
   if (record_count_ > 0 && current_record_ != 0) SetCurrentRecord(0);
   if (!FetchIntoSpare(gmPrior)) return false;
   if (record_count_ == 0) {
@@ -251,7 +262,7 @@ void TDataSet::ResyncMoved() {
 void TDataSet::SetBufferCount(Integer value) {
   if (value < 1) value = 1;
   if (buffers_.empty()) return;  // closed: the count is taken when opening
-  FillRing();
+  EnsureRing();
   if (value == buffer_count_) return;
   if (value > buffer_count_) {
     while (static_cast<Integer>(buffers_.size()) < value + 1)

@@ -41,6 +41,8 @@ class TArrayDataSet : public TDataSet {
   // The ring, exposed for tests of the buffer protocol.
   using TDataSet::ActiveRecord;
   using TDataSet::BufferCount;
+  using TDataSet::Buffers;
+  using TDataSet::CalcBuffer;
   using TDataSet::RecordBufferCount;
 
  protected:

@@ -6,9 +6,11 @@
 // stayed enabled shows, whenever anyone reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
+#include "platform/data/NumericFields.h"
 #include "tests/data/TestTables.h"
 
 namespace {
@@ -136,4 +138,84 @@ TEST(DataSetRing, DisabledControlsChangeNothingAnyoneSees) {
           EXPECT_EQ(RunSteps(steps, rows, window, filtered, true),
                     RunSteps(steps, rows, window, filtered, false));
         }
+}
+
+// A ring whose filling was put off is filled by its first reader; the
+// fetches run the calculated fields, whose handler may read the ring (and a
+// link's view of it) again. That reader must find the ring usable as it
+// stands (every buffer in it a whole record, the active record in its
+// buffer, the record being calculated not among them) and must not start a
+// second fill; the fill then ends with the ring an eager fill builds.
+TEST(DataSetRing, CalculatedFieldsMayReadTheRingWhileItIsFilled) {
+  TComponent owner(nullptr);
+  auto* ds = new TArrayDataSet(&owner);
+  ds->FieldDefs()->Add("ID", ftInteger, 0, true);
+  ds->FieldDefs()->Add("AGE", ftInteger);
+  auto* id = new TIntegerField(&owner);
+  auto* age = new TIntegerField(&owner);
+  auto* doubled = new TIntegerField(&owner);
+  id->SetFieldName("ID");
+  age->SetFieldName("AGE");
+  doubled->SetFieldName("DOUBLED");
+  doubled->SetFieldKind(fkCalculated);
+  for (TField* f : std::vector<TField*>{id, age, doubled}) f->SetDataSet(ds);
+  for (int i = 1; i <= 30; ++i) ds->AddRow({i, i * 10});
+  TDataSource source(nullptr);
+  source.SetDataSet(ds);
+  TDataLink link;
+  link.SetVisualControl(true);
+  link.SetBufferCount(5);
+  link.SetDataSource(&source);
+
+  bool filling = false;
+  int depth = 0, deepest = 0;
+  TRecordBuffer activeBuffer = nullptr;
+  std::vector<int> fetched;
+  Texts faults;
+  ds->OnCalcFields = [&](TDataSet*) {
+    doubled->SetAsInteger(age->AsInteger() * 2);
+    if (!filling) return;
+    deepest = std::max(deepest, ++depth);
+    fetched.push_back(id->AsInteger());
+    const Integer count = ds->RecordBufferCount(), active = ds->ActiveRecord();
+    if (count < 1 || count > ds->BufferCount() || active < 0 || active >= count)
+      faults.push_back("ring " + std::to_string(count) + "/" + std::to_string(active));
+    else if (ds->Buffers(active) != activeBuffer)
+      faults.push_back("the active record left its buffer");
+    for (Integer i = 0; i < count; ++i)
+      if (ds->Buffers(i) == ds->CalcBuffer()) faults.push_back("the record in the making is shown");
+    if (link.ActiveRecord() < 0 || link.ActiveRecord() >= link.RecordCount())
+      faults.push_back("the link's view is off its records");
+    --depth;
+  };
+  ds->Open();
+  ds->MoveBy(15);
+  ds->DisableControls();
+  ds->AppendRecord({100, 1});
+  activeBuffer = ds->ActiveBuffer();
+
+  filling = true;
+  const Integer count = ds->RecordBufferCount();  // the first reader fills
+  filling = false;
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(fetched, (std::vector<int>{30, 29, 28, 27}));
+  EXPECT_EQ(faults, Texts{});
+  EXPECT_EQ(ds->ActiveBuffer(), activeBuffer);
+  EXPECT_EQ(id->AsInteger(), 100);
+  EXPECT_EQ(doubled->AsInteger(), 2);
+
+  // Filled once: neither a further reader nor EnableControls fetches again.
+  filling = true;
+  EXPECT_EQ(ds->ActiveRecord(), 4);
+  ds->EnableControls();
+  filling = false;
+  EXPECT_EQ(fetched.size(), 4u);
+  Texts ids;
+  for (Integer i = 0; i < link.RecordCount(); ++i) {
+    link.SetActiveRecord(i);
+    ids.push_back(id->AsString() + "=" + doubled->AsString());
+  }
+  EXPECT_EQ(ids, (Texts{"27=540", "28=560", "29=580", "30=600", "100=2"}));
+  link.SetDataSource(nullptr);
 }
