@@ -2,6 +2,7 @@
 #include "platform/rtl/Memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -149,8 +150,10 @@ void THugePageReserve::Stop() noexcept {
     stopped_ = true;
   }
   more_.notify_one();
-  // The helper ends after the region it is faulting in, if any.
-  if (helper_.joinable()) helper_.join();
+  // The helper ends after the region it is faulting in, if any. A child
+  // made by fork has no helper, only the parent's thread object, which is
+  // not a thread of this process to join.
+  if (helper_.joinable() && helper_process_ == getpid()) helper_.join();
   for (std::byte* region : ready_) ReturnRegion(region, kHugePageBytes);
   ready_.clear();
 }
@@ -172,6 +175,7 @@ bool THugePageReserve::StartHelper() {
   if (!helper_.joinable() && !failed_) {
     try {
       helper_ = std::thread([this] { Prepare(); });
+      helper_process_ = getpid();
     } catch (const std::system_error&) {
       failed_ = true;  // regions are then faulted in as they are used
     }

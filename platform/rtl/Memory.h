@@ -59,6 +59,8 @@
 // so static objects destroyed late may still take and give back memory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -134,6 +136,7 @@ class THugePageReserve {
   // Once stopped, always nullptr.
   std::byte* Take(std::size_t wanted);
   // Ends and joins the helper and returns the ready regions. Idempotent.
+  // In a child made by fork, which has no helper, it joins nothing.
   void Stop() noexcept;
 
  private:
@@ -147,6 +150,7 @@ class THugePageReserve {
   std::vector<std::byte*> ready_;
   std::size_t wanted_ = 0;
   std::thread helper_;
+  pid_t helper_process_ = 0;  // the process the helper runs in (see Stop)
   bool failed_ = false;
   bool stopped_ = false;
 };
