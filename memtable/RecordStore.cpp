@@ -174,7 +174,7 @@ Integer TvomCommon::DataUsers(const TvomRecord* block) {
 void TvomCommon::ReleaseBlock(TvomRecord* block) {
   if (RefsOf(block).fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   if (pool_->FreeIfHeld(block)) return;
-  for (const std::shared_ptr<TvomRecordPool>& pool : other_pools_)
+  for (const std::shared_ptr<TSlabPool>& pool : other_pools_)
     if (pool->FreeIfHeld(block)) return;
   ::operator delete(block);  // too large for any pool's slabs
 }
@@ -193,14 +193,14 @@ bool TvomCommon::CanShareRecordsOf(const TvomCommon& from) const {
 
 void TvomCommon::ShareMemoryOf(const TvomCommon& from) {
   TvomStoreLock hold(*this);
-  auto keep = [&](const std::shared_ptr<TvomRecordPool>& pool) {
+  auto keep = [&](const std::shared_ptr<TSlabPool>& pool) {
     pool->MarkShared();
     if (pool != pool_ &&
         std::find(other_pools_.begin(), other_pools_.end(), pool) == other_pools_.end())
       other_pools_.push_back(pool);
   };
   keep(from.pool_);
-  for (const std::shared_ptr<TvomRecordPool>& pool : from.other_pools_) keep(pool);
+  for (const std::shared_ptr<TSlabPool>& pool : from.other_pools_) keep(pool);
 }
 
 TvomRecord* TvomCommon::ShareRecord(const TvomRecord* stored) {

@@ -34,11 +34,11 @@
 
 #include "memtable/MemTableTypes.h"
 #include "memtable/Record.h"
-#include "memtable/RecordPool.h"
 #include "memtable/SerialIndex.h"
 #include "memtable/ValueCompare.h"
 #include "platform/data/FieldTypes.h"
 #include "platform/rtl/CriticalSection.h"
+#include "platform/rtl/MemorySlabs.h"
 #include "platform/rtl/Types.h"
 
 class TField;
@@ -405,11 +405,12 @@ class TvomCommon {
 
   // The memory of every record and record buffer made by AllocRecord (the
   // destructor frees the records into it before it goes). Records of
-  // another store that share data areas of this one keep it alive after.
-  std::shared_ptr<TvomRecordPool> pool_ = std::make_shared<TvomRecordPool>();
+  // another store that share data areas of this one keep it alive after
+  // (the program's memory and its lifetimes: platform/rtl/Memory.h).
+  std::shared_ptr<TSlabPool> pool_ = std::make_shared<TSlabPool>();
   // The pools of other stores whose records' data areas records of this one
   // share (kept until the records are cleared).
-  std::vector<std::shared_ptr<TvomRecordPool>> other_pools_;
+  std::vector<std::shared_ptr<TSlabPool>> other_pools_;
   // Records of the store whose data area is not in place (DataInPlace).
   Integer apart_count_ = 0;
   // Of those, the records in the store's slots.

@@ -80,9 +80,10 @@ class TTreeNode : public TPersistent {
   // A node freed while its item exists deletes the item (and its subtree).
   ~TTreeNode() override;
 
-  // Nodes, of this class and of descendants alike, come from blocks kept
-  // per size and reused once freed: a tree of a hundred thousand folders
-  // is built without a heap block per node. The blocks stay in the process.
+  // Nodes, of this class and of descendants alike, are small objects
+  // (TakeSmallObject, platform/rtl/Memory.h), kept per size and reused once
+  // freed: a tree of a hundred thousand folders is built without a heap
+  // block per node. Their memory stays in the process.
   static void* operator new(std::size_t size);
   static void operator delete(void* memory, std::size_t size) noexcept;
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/rtl/PoolBlocks.h"
+#include "platform/rtl/Memory.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 //
 // Items live in blocks owned by the store, reused once deleted: a tree of a
 // hundred thousand folders makes its items without one heap allocation
-// each (the blocks are pool blocks, platform/rtl/PoolBlocks.h), and telling a live item from a
+// each (the blocks are pool blocks, platform/rtl/Memory.h), and telling a live item from a
 // stale handle is a look at the block the address falls in and the item's own flag, not a hash
 // lookup.
 #pragma once

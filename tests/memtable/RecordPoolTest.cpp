@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "memtable/RecordPool.h"
+#include "platform/rtl/MemorySlabs.h"
 #include "tests/memtable/TestTable.h"
 
 namespace {
 
 TEST(RecordPool, BlocksAreAlignedDistinctAndWritable) {
-  TvomRecordPool pool;
+  TSlabPool pool;
   std::set<void*> seen;
   std::vector<void*> blocks;
   for (std::size_t size : {1u, 15u, 16u, 17u, 1700u, 4096u, 100000u}) {
@@ -37,7 +37,7 @@ TEST(RecordPool, BlocksAreAlignedDistinctAndWritable) {
 }
 
 TEST(RecordPool, AFreedBlockIsReusedAndNotPromisedZero) {
-  TvomRecordPool pool;
+  TSlabPool pool;
   bool zeroed;
   void* keep = pool.Allocate(100, zeroed);
   void* block = pool.Allocate(100, zeroed);
@@ -51,7 +51,7 @@ TEST(RecordPool, AFreedBlockIsReusedAndNotPromisedZero) {
 }
 
 TEST(RecordPool, FreshMemoryOfLargeSlabsIsZero) {
-  TvomRecordPool pool;
+  TSlabPool pool;
   std::vector<void*> blocks;
   bool sawZeroed = false;
   // Enough blocks of 4 KB to go past the heap slabs into the mapped ones.
@@ -74,7 +74,7 @@ TEST(RecordPool, PoolsGrowingTogetherGetZeroedMemoryOfTheirOwn) {
   // blocks must read as zero and no block may overlap another.
   constexpr std::size_t kSize = 1700;
   std::size_t fresh = 0;
-  auto grow = [&](TvomRecordPool& pool, std::vector<unsigned char*>& blocks, unsigned char mark) {
+  auto grow = [&](TSlabPool& pool, std::vector<unsigned char*>& blocks, unsigned char mark) {
     bool zeroed;
     auto* block = static_cast<unsigned char*>(pool.Allocate(kSize, zeroed));
     fresh += zeroed;
@@ -90,7 +90,7 @@ TEST(RecordPool, PoolsGrowingTogetherGetZeroedMemoryOfTheirOwn) {
   };
   std::vector<unsigned char*> first, second, third;
   {
-    TvomRecordPool a, b;
+    TSlabPool a, b;
     for (int i = 0; i < 12000; ++i) {
       grow(a, first, 0xA1);
       grow(b, second, 0xB2);
@@ -100,7 +100,7 @@ TEST(RecordPool, PoolsGrowingTogetherGetZeroedMemoryOfTheirOwn) {
     for (unsigned char* block : first) a.Free(block);
     for (unsigned char* block : second) b.Free(block);
   }
-  TvomRecordPool c;
+  TSlabPool c;
   for (int i = 0; i < 6000; ++i) grow(c, third, 0xC3);
   EXPECT_TRUE(all_marked(third, 0xC3));
   // All but the first few hundred blocks of each pool (heap slabs) are fresh.
@@ -109,7 +109,7 @@ TEST(RecordPool, PoolsGrowingTogetherGetZeroedMemoryOfTheirOwn) {
 }
 
 TEST(RecordPool, EmptySlabsGoBackButOneIsKept) {
-  TvomRecordPool pool;
+  TSlabPool pool;
   std::vector<void*> blocks;
   bool zeroed;
   for (int i = 0; i < 5000; ++i) blocks.push_back(pool.Allocate(1700, zeroed));
@@ -125,7 +125,7 @@ TEST(RecordPool, EmptySlabsGoBackButOneIsKept) {
 }
 
 TEST(RecordPool, BlocksOfOneSlabFreedInAnyOrder) {
-  TvomRecordPool pool;
+  TSlabPool pool;
   std::vector<void*> blocks;
   bool zeroed;
   for (int i = 0; i < 300; ++i) blocks.push_back(pool.Allocate(64 + (i % 3) * 100, zeroed));
@@ -139,7 +139,7 @@ TEST(RecordPool, BlocksOfOneSlabFreedInAnyOrder) {
 }
 
 TEST(RecordPool, LargeAndForeignBlocksAreTheHeaps) {
-  TvomRecordPool pool;
+  TSlabPool pool;
   bool zeroed;
   void* large = pool.Allocate(1 << 20, zeroed);
   EXPECT_EQ(0u, pool.SlabCount());
@@ -150,7 +150,7 @@ TEST(RecordPool, LargeAndForeignBlocksAreTheHeaps) {
 }
 
 TEST(RecordPool, ASharedPoolTakesBackItsBlocksFromAnotherThread) {
-  TvomRecordPool mine, theirs;
+  TSlabPool mine, theirs;
   bool zeroed;
   std::vector<void*> blocks;
   for (int i = 0; i < 2000; ++i) blocks.push_back(theirs.Allocate(1700, zeroed));

@@ -1,7 +1,8 @@
-// platform/rtl/PoolBlocks.cpp
-#include "platform/rtl/PoolBlocks.h"
+// platform/rtl/Memory.cpp
+#include "platform/rtl/Memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -63,9 +64,7 @@ class TPoolBlocks {
   // of the pools' memory once growth stops. REQUIRES: mutex_ held.
   std::byte* NextRegion() {
     ++regions_;
-    std::byte* region = reserve_.Take(regions_);
-    if (region) return region;
-    region = MapHugePageRegion(kRegionBytes);
+    std::byte* region = TakeRegion(TRegionUse::kPoolBlocks, regions_);
     if (!region) throw std::bad_alloc();
     return region;
   }
@@ -75,13 +74,38 @@ class TPoolBlocks {
   std::byte* next_ = nullptr;
   std::size_t left_ = 0;
   std::size_t regions_ = 0;
-  THugePageReserve& reserve_ = *new THugePageReserve(4);  // lives as long as the process
 };
 
 }  // namespace
 #endif
 
-std::byte* MapHugePageRegion(std::size_t bytes) {
+namespace {
+
+// Stops the reserves' helpers at the process's normal end (see Reserve).
+struct TStopHelpersAtExit {
+  TStopHelpersAtExit() = default;
+  TStopHelpersAtExit(const TStopHelpersAtExit&) = delete;
+  TStopHelpersAtExit& operator=(const TStopHelpersAtExit&) = delete;
+  ~TStopHelpersAtExit() { StopMemoryHelpers(); }
+};
+
+// The reserves themselves are never destroyed: an allocator in a static
+// object may ask one for a region after every other static is gone, and a
+// stopped reserve still answers (with nothing). Their helpers are stopped
+// and joined when `stop` goes, at the process's normal end; it is made on
+// the reserves' first use, whenever that is, so its end is always registered.
+THugePageReserve& Reserve(TRegionUse use) {
+  // As many regions as the pool blocks have grown by so far, up to 8 MiB.
+  static THugePageReserve* const blocks = new THugePageReserve(4);
+  // A load grows its slab pool by many regions in a row: up to 16 MiB.
+  static THugePageReserve* const slabs = new THugePageReserve(8);
+  static const TStopHelpersAtExit stop;
+  return use == TRegionUse::kSlabs ? *slabs : *blocks;
+}
+
+}  // namespace
+
+std::byte* MapRegion(std::size_t bytes) {
   const std::size_t span = bytes + kHugePageBytes;
   void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -97,13 +121,47 @@ std::byte* MapHugePageRegion(std::size_t bytes) {
   return start + head;
 }
 
+void ReturnRegion(std::byte* region, std::size_t bytes) noexcept {
+  if (region) munmap(region, bytes);
+}
+
+std::byte* TakeRegion(TRegionUse use, std::size_t readyAfter) {
+  if (std::byte* region = Reserve(use).Take(readyAfter)) return region;
+  return MapRegion(kHugePageBytes);
+}
+
+void StopMemoryHelpers() noexcept {
+  Reserve(TRegionUse::kPoolBlocks).Stop();
+  Reserve(TRegionUse::kSlabs).Stop();
+}
+
 THugePageReserve::THugePageReserve(std::size_t mostReady) : most_ready_(mostReady) {
   ready_.reserve(most_ready_);
+}
+
+THugePageReserve::~THugePageReserve() {
+  Stop();
+}
+
+void THugePageReserve::Stop() noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
+  }
+  more_.notify_one();
+  // The helper ends after the region it is faulting in, if any. A child
+  // made by fork has no helper, only the parent's thread object, which is
+  // not a thread of this process to join.
+  if (helper_.joinable() && helper_process_ == getpid()) helper_.join();
+  for (std::byte* region : ready_) ReturnRegion(region, kHugePageBytes);
+  ready_.clear();
 }
 
 std::byte* THugePageReserve::Take(std::size_t wanted) {
   std::lock_guard lock(mutex_);
   std::byte* region = nullptr;
+  if (stopped_) return region;
   if (!ready_.empty()) {
     region = ready_.back();
     ready_.pop_back();
@@ -114,15 +172,15 @@ std::byte* THugePageReserve::Take(std::size_t wanted) {
 }
 
 bool THugePageReserve::StartHelper() {
-  if (!started_ && !failed_) {
+  if (!helper_.joinable() && !failed_) {
     try {
-      std::thread([this] { Prepare(); }).detach();
-      started_ = true;
+      helper_ = std::thread([this] { Prepare(); });
+      helper_process_ = getpid();
     } catch (const std::system_error&) {
       failed_ = true;  // regions are then faulted in as they are used
     }
   }
-  return started_;
+  return helper_.joinable();
 }
 
 // A write fault locks only the mapping it falls in; madvise(MADV_POPULATE_WRITE)
@@ -137,11 +195,16 @@ void THugePageReserve::FaultIn(std::byte* region) {
 void THugePageReserve::Prepare() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    more_.wait(lock, [this] { return ready_.size() < wanted_; });
+    more_.wait(lock, [this] { return stopped_ || ready_.size() < wanted_; });
+    if (stopped_) return;
     lock.unlock();
-    std::byte* region = MapHugePageRegion(kHugePageBytes);
+    std::byte* region = MapRegion(kHugePageBytes);
     if (region) FaultIn(region);
     lock.lock();
+    if (stopped_) {
+      ReturnRegion(region, kHugePageBytes);
+      return;
+    }
     if (!region) {
       wanted_ = 0;  // the system is short of memory: ask it for none ahead
       continue;

@@ -1,36 +1,34 @@
-// memtable/RecordPool.h
+// platform/rtl/MemorySlabs.h
 //
-// TvomRecordPool: where the record store gets the memory of its records and
-// record buffers. A table of a million rows holds a million records of the
-// same size, each of them as large as every fixed field laid out in full (the
-// catalogue's rows are about 1.7 KB). Asking the heap for each one costs more
-// than filling it: every few records the heap grows by a page and the kernel
-// takes a page fault. The pool instead cuts records out of slabs, blocks of
-// many records of one size. The kernel clears each fresh page at its first
-// write (huge pages are not asked for: finding and clearing them cost the
-// virtual machines measured seconds at a million rows); while
-// a pool grows by large slabs, a helper thread shared by all pools maps the
-// next few and has them cleared ahead of need, overlapping the work that
-// fills them. At most 8 such slabs (16 MB) wait, and those left when the
-// growth stops serve the next pool.
+// TSlabPool: many blocks of a few sizes, made and freed in any order, for
+// an owner that makes them by the million (the record store's records and
+// record buffers, memtable/RecordStore; how it fits with the program's other
+// memory: platform/rtl/Memory.h). A table of a million rows holds a million
+// records of the same size, each of them as large as every fixed field laid
+// out in full (the catalogue's rows are about 1.7 KB). Asking the heap for
+// each one costs more than filling it: every few records the heap grows by a
+// page and the kernel takes a page fault. The pool instead cuts blocks out
+// of slabs, runs of many blocks of one size. Large slabs are regions
+// (TakeRegion), which a helper thread shared by all pools faults in ahead of
+// need while a pool grows by them.
 //
 // Slabs grow with the pool (from 16 KB; once the pool holds 256 KB every
-// slab is 2 MB), so a small table does not hold megabytes. A freed record's memory
-// is reused by the next record of its size; a slab whose last record is freed
-// goes back to the system, except one empty slab kept for the next records
-// (a table that keeps adding and removing its last record must not map and
-// unmap a slab each time). Blocks too large to share a slab come from the
-// heap one by one.
+// slab is 2 MB), so a small table does not hold megabytes. A freed block's
+// memory is reused by the next block of its size; a slab whose last block is
+// freed goes back to the system, except one empty slab kept for the next
+// blocks (a table that keeps adding and removing its last record must not
+// map and unmap a slab each time). Blocks too large to share a slab come
+// from the heap one by one.
 //
 // Every block the pool hands out may be freed in any order; a block that the
 // pool did not hand out is freed as the heap's. Blocks are aligned for any
 // type. Blocks still out when the pool is destroyed keep their slab (it is
 // leaked rather than freed under them).
 //
-// A pool serves one store, whose lock guards it, until records of another
-// store come to share blocks of it (copies that share the data of the
-// records they were made from). From then on (MarkShared) the blocks may be
-// freed by either store, under its own lock, and the pool takes a lock of
+// A pool serves one owner, whose lock guards it, until another owner comes
+// to share blocks of it (a store's records copied into another store share
+// their data areas until written). From then on (MarkShared) the blocks may
+// be freed by either owner, under its own lock, and the pool takes a lock of
 // its own for every call.
 #pragma once
 
@@ -42,12 +40,12 @@
 #include <utility>
 #include <vector>
 
-class TvomRecordPool {
+class TSlabPool {
  public:
-  TvomRecordPool();
-  ~TvomRecordPool();
-  TvomRecordPool(const TvomRecordPool&) = delete;
-  TvomRecordPool& operator=(const TvomRecordPool&) = delete;
+  TSlabPool();
+  ~TSlabPool();
+  TSlabPool(const TSlabPool&) = delete;
+  TSlabPool& operator=(const TSlabPool&) = delete;
 
   // A block of at least `bytes` bytes. `zeroed` tells whether every byte of
   // it is known to be zero (memory fresh from the system).

@@ -1,7 +1,5 @@
-// memtable/RecordPool.cpp
-#include "memtable/RecordPool.h"
-
-#include <sys/mman.h>
+// platform/rtl/MemorySlabs.cpp
+#include "platform/rtl/MemorySlabs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/rtl/PoolBlocks.h"
+#include "platform/rtl/Memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -50,27 +48,9 @@ void Unpoison(void* at, std::size_t bytes) {
 #endif
 }
 
-// kLargeSlab bytes aligned to kLargeSlab; zero-filled. nullptr when the
-// system refuses. (On the virtual machines measured, a fault on a 4 KB page
-// cost some 15 us: a million catalogue rows took seconds in faults alone,
-// which is why the reserve below faults them in ahead of need.)
-std::byte* MapLargeSlab() {
-  return MapHugePageRegion(kLargeSlab);
-}
-
-// Large slabs faulted in ahead of need on a helper thread while a pool grows
-// by large slabs (a large load): its clearing of fresh pages overlaps the
-// load's own work.
-THugePageReserve& SlabReserve() {
-  // Never destroyed: a pool in a static object may be freed after every
-  // other static, and the helper may still be inside the kernel at exit.
-  static THugePageReserve* const reserve = new THugePageReserve(8);
-  return *reserve;
-}
-
 }  // namespace
 
-struct TvomRecordPool::Slab {
+struct TSlabPool::Slab {
   std::byte* base = nullptr;
   std::size_t bytes = 0;
   std::size_t slot = 0;
@@ -91,13 +71,13 @@ struct TvomRecordPool::Slab {
   void ReturnMemory() {
     Unpoison(base, bytes);
     if (mapped)
-      munmap(base, bytes);
+      ReturnRegion(base, bytes);
     else
       std::free(base);
   }
 };
 
-struct TvomRecordPool::SizeClass {
+struct TSlabPool::SizeClass {
   std::size_t slot = 0;
   // Slabs with a slot to give; the last one gives first.
   std::vector<Slab*> open;
@@ -108,9 +88,9 @@ struct TvomRecordPool::SizeClass {
   Slab* spare = nullptr;
 };
 
-TvomRecordPool::TvomRecordPool() = default;
+TSlabPool::TSlabPool() = default;
 
-TvomRecordPool::~TvomRecordPool() {
+TSlabPool::~TSlabPool() {
   for (const auto& [base, slab] : slabs_) {
     // A block still out keeps its slab: leaking is safer than freeing it
     // under whoever holds it.
@@ -119,19 +99,19 @@ TvomRecordPool::~TvomRecordPool() {
   }
 }
 
-std::unique_lock<std::mutex> TvomRecordPool::Guard() {
+std::unique_lock<std::mutex> TSlabPool::Guard() {
   std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
   if (shared_.load(std::memory_order_acquire)) lock.lock();
   return lock;
 }
 
-std::size_t TvomRecordPool::LiveCount() const {
+std::size_t TSlabPool::LiveCount() const {
   std::size_t live = 0;
   for (const auto& entry : slabs_) live += entry.second->live;
   return live;
 }
 
-TvomRecordPool::SizeClass& TvomRecordPool::ClassFor(std::size_t slot) {
+TSlabPool::SizeClass& TSlabPool::ClassFor(std::size_t slot) {
   // A store has one record size per layout, so this list stays short.
   for (const auto& c : classes_)
     if (c->slot == slot) return *c;
@@ -140,7 +120,7 @@ TvomRecordPool::SizeClass& TvomRecordPool::ClassFor(std::size_t slot) {
   return *classes_.back();
 }
 
-TvomRecordPool::Slab* TvomRecordPool::NewSlab(SizeClass& sizeClass) {
+TSlabPool::Slab* TSlabPool::NewSlab(SizeClass& sizeClass) {
   // Each new slab is as large as the slabs so far together (a pool doubles),
   // from kSmallestSlab on, until large slabs take over.
   const std::size_t wanted = std::max(sizeClass.bytes, 4 * sizeClass.slot);
@@ -151,10 +131,12 @@ TvomRecordPool::Slab* TvomRecordPool::NewSlab(SizeClass& sizeClass) {
   auto slab = std::make_unique<Slab>();
   if (wanted >= kLargeSlabsFrom) {
     // A pool that already holds large slabs is taken to keep growing (a
-    // load): as many slabs as it holds, up to the reserve's limit, are made
-    // ready ahead of it.
-    slab->base = SlabReserve().Take(sizeClass.bytes / kLargeSlab);
-    if (slab->base == nullptr) slab->base = MapLargeSlab();
+    // load): as many slabs as it holds, up to the reserve's limit (8, 16 MB),
+    // are faulted in ahead of it on the helper thread, overlapping the work
+    // that fills them. (On the virtual machines measured, a fault on a 4 KB
+    // page cost some 15 us: a million catalogue rows took seconds in faults
+    // alone.)
+    slab->base = TakeRegion(TRegionUse::kSlabs, sizeClass.bytes / kLargeSlab);
     slab->bytes = kLargeSlab;
     slab->mapped = true;
   } else {
@@ -181,7 +163,7 @@ TvomRecordPool::Slab* TvomRecordPool::NewSlab(SizeClass& sizeClass) {
   return made;
 }
 
-void* TvomRecordPool::Allocate(std::size_t bytes, bool& zeroed) {
+void* TSlabPool::Allocate(std::size_t bytes, bool& zeroed) {
   zeroed = false;
   const std::size_t slot =
       std::max<std::size_t>((bytes + kAlignment - 1) / kAlignment * kAlignment, kAlignment);
@@ -207,7 +189,7 @@ void* TvomRecordPool::Allocate(std::size_t bytes, bool& zeroed) {
   return block;
 }
 
-TvomRecordPool::Slab* TvomRecordPool::SlabOf(const void* block) const {
+TSlabPool::Slab* TSlabPool::SlabOf(const void* block) const {
   // Addresses of different allocations are ordered as integers.
   const auto address = reinterpret_cast<std::uintptr_t>(block);
   const auto next =
@@ -218,12 +200,12 @@ TvomRecordPool::Slab* TvomRecordPool::SlabOf(const void* block) const {
   return address < base + slab->bytes ? slab : nullptr;
 }
 
-void TvomRecordPool::Free(void* block) {
+void TSlabPool::Free(void* block) {
   if (block == nullptr) return;
   if (!FreeIfHeld(block)) ::operator delete(block);
 }
 
-bool TvomRecordPool::FreeIfHeld(void* block) {
+bool TSlabPool::FreeIfHeld(void* block) {
   if (block == nullptr) return false;
   const auto guard = Guard();
   Slab* slab = SlabOf(block);
@@ -232,7 +214,7 @@ bool TvomRecordPool::FreeIfHeld(void* block) {
   return true;
 }
 
-void TvomRecordPool::FreeInSlab(Slab* slab, void* block) {
+void TSlabPool::FreeInSlab(Slab* slab, void* block) {
   SizeClass& sizeClass = *slab->owner;
   if (slab->Full()) sizeClass.open.push_back(slab);
   std::memcpy(block, &slab->free, sizeof(void*));
@@ -250,7 +232,7 @@ void TvomRecordPool::FreeInSlab(Slab* slab, void* block) {
   slab->pristine = false;
 }
 
-void TvomRecordPool::ReleaseSlab(Slab* slab) {
+void TSlabPool::ReleaseSlab(Slab* slab) {
   SizeClass& sizeClass = *slab->owner;
   std::erase(sizeClass.open, slab);
   sizeClass.bytes -= slab->bytes;
