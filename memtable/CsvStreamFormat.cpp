@@ -614,6 +614,7 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
   // handler may change the field's text on its way in.
   std::vector<TCsvColumn> kinds(columns);
   const bool fixedDates = CsvFixedDateTimeFormats();
+  const bool ownClass = IsOwnMemTableClass(*table);
   bool reserved = false;
   if (!OnFormatLoadField) {
     for (std::size_t c = 0; c < columns; ++c)
@@ -648,6 +649,12 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
 
     table->Append();
     try {
+      // Filled before anyone is shown the table (the usual load), the
+      // record's field notices reach nobody: they are left out, which takes
+      // a fair share of the load's time. The table's own classes only: a
+      // descendant may hear them itself.
+      table->SetQuietFieldWrites(ownClass && !table->FieldChangeHeard());
+      TScopeExit loud([table] { table->SetQuietFieldWrites(false); });
       std::size_t c = 0;
       for (; reader_->InLine() && c < columns; ++c) {
         ReadField(isNull, value);
@@ -683,6 +690,7 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
         }
         if (table->OnLoadField) table->OnLoadField(table, f, field);
       }
+      table->SetQuietFieldWrites(false);
       if (checkColumns) {
         for (; reader_->InLine(); ++c) ReadField(isNull, value);
         CheckWrittenLine(static_cast<Integer>(c), false);

@@ -348,7 +348,14 @@ void TvomCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     CopyIntoSlot(at + 1, stored, buffer, size, field->DataType());
   }
   if (fieldNo >= 1) store_->SetFieldFlags(fieldNo, static_cast<Byte>(flags | mtffChanged));
-  if (state != dsCalcFields && state != dsFilter && state != dsNewValue) FieldChanged(field);
+  if (state == dsCalcFields || state == dsFilter || state == dsNewValue) return;
+  if (!quiet_field_writes_) {
+    FieldChanged(field);
+    return;
+  }
+  // What the notice does when nobody listens to it.
+  if (kind == fkData || kind == fkInternalCalc) SetModified(true);
+  if (state != dsSetKey) field->Change();
 }
 
 // --- blobs -------------------------------------------------------------------------------------
