@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "memtable/CsvCodec.h"
+#include "memtable/LengthBuffer.h"
 #include "memtable/MemTable.h"
 #include "platform/data/DateTimeFields.h"
 #include "platform/data/Field.h"
@@ -56,11 +57,16 @@ constexpr Int64 kMaxReservedRecords = Int64{1} << 24;
 // text is parsed here and the value handed to the field in native form
 // (SetData, SetAsInteger, SetAsDateTime), so that validation, events and
 // the record's flags stay the field's own. The result is what the field's
-// text conversions give, without their detours. Everything else (other
-// types and classes, values held indirectly, calculated fields, texts in
-// other forms) goes through the field's text conversions as before.
+// text conversions give, without their detours. A text that the record
+// holds in a buffer of its own is read there too when saving. Everything
+// else (other types and classes, other values held indirectly, calculated
+// fields, texts in other forms, and the loading of texts held apart) goes
+// through the field's text conversions as before.
 
-enum class TCsvColumnKind : Byte { Field, String, Integer, DateTime };
+// IndirectString: a string field whose text the record holds in a buffer
+// of its own (tables that keep texts at their length); read in place when
+// saving, written through the field when loading.
+enum class TCsvColumnKind : Byte { Field, String, IndirectString, Integer, DateTime };
 
 struct TCsvColumn {
   TCsvColumnKind Kind = TCsvColumnKind::Field;
@@ -77,11 +83,26 @@ TCsvColumn ColumnOf(TvomCustomMemTable* table, TField* field) {
   const Integer no = field->FieldNo();
   if (field->FieldKind() != fkData || no < 1) return column;
   const TvomCommon& store = table->Store();
-  if (store.FieldFlags(no) & mtffIndirect) return column;
   const Integer offset = store.FieldOffset(no);
   if (offset < 0) return column;
   // Exact classes only: a descendant may convert differently.
   const std::type_info& type = typeid(*field);
+  if (store.FieldFlags(no) & mtffIndirect) {
+    // As the table reads such a text for the field: a packed one (the
+    // table's decompression handler) or one that is not text goes the
+    // general way.
+    if (type != typeid(TStringField) ||
+        (field->DataType() != ftString && field->DataType() != ftFixedChar) ||
+        ((store.FieldFlags(no) & mtffCompressed) && table->OnDecompressField))
+      return column;
+    const auto* text = static_cast<const TStringField*>(field);
+    if (text->Transliterate() && !IsOwnMemTableClass(*table)) return column;
+    column.Kind = TCsvColumnKind::IndirectString;
+    column.Size = field->DataSize();
+    column.FixedChar = text->FixedChar();
+    column.Offset = offset;
+    return column;
+  }
   if (type == typeid(TStringField)) {
     const auto* text = static_cast<const TStringField*>(field);
     // The engine's own classes hand text back unchanged from Translate; a
@@ -121,6 +142,18 @@ bool AppendColumnText(const TCsvColumn& column, const TvomRecord* record, bool f
       CsvAppendEscaped(text, value);
       break;
     }
+    case TCsvColumnKind::IndirectString: {
+      // As the table reads it: up to the first #0, never past the field's
+      // size. REQUIRES: the buffer is there (HasTextInPlace).
+      const Byte* buffer = IndirectBuffer(at);
+      const auto* chars = reinterpret_cast<const char*>(LengthBufferData(buffer));
+      const Integer limit = std::min(LengthBufferSize(buffer), column.Size);
+      std::string_view value(chars, strnlen(chars, static_cast<std::size_t>(std::max(limit, 0))));
+      if (column.FixedChar)
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+      CsvAppendEscaped(text, value);
+      break;
+    }
     case TCsvColumnKind::Integer:
       text += IntToStr(ReadValue<Integer>(at + 1));
       break;
@@ -136,6 +169,15 @@ bool AppendColumnText(const TCsvColumn& column, const TvomRecord* record, bool f
       break;
   }
   return true;
+}
+
+// Whether AppendColumnText can read the column of `record` in place: a text
+// held apart whose buffer is missing (only ever a record buffer that shows
+// its stored record's values) is read through the field.
+bool HasTextInPlace(const TCsvColumn& column, const TvomRecord* record) {
+  if (column.Kind != TCsvColumnKind::IndirectString) return true;
+  const Byte* at = record->Data + column.Offset;
+  return at[0] == 0 || IndirectBuffer(at) != nullptr;
 }
 
 // The integer that a plain decimal text stands for, when it is one: an
@@ -377,7 +419,7 @@ void TvomCustomCSVStreamFormat::SaveData(TvomCustomMemTable* table) {
       const TFieldType type = field->DataType();
       bool isNull;
       text.clear();
-      if (column.Kind != TCsvColumnKind::Field) {
+      if (column.Kind != TCsvColumnKind::Field && HasTextInPlace(column, record)) {
         isNull = !AppendColumnText(column, record, fixedDates, text);
       } else if (!(isNull = field->IsNull())) {
         if (IsTextValueType(type))
