@@ -58,14 +58,14 @@ constexpr Int64 kMaxReservedRecords = Int64{1} << 24;
 // (SetData, SetAsInteger, SetAsDateTime), so that validation, events and
 // the record's flags stay the field's own. The result is what the field's
 // text conversions give, without their detours. A text that the record
-// holds in a buffer of its own is read there too when saving. Everything
+// holds in a buffer of its own is read and written the same way. Everything
 // else (other types and classes, other values held indirectly, calculated
-// fields, texts in other forms, and the loading of texts held apart) goes
-// through the field's text conversions as before.
+// fields, texts in other forms) goes through the field's text conversions
+// as before.
 
 // IndirectString: a string field whose text the record holds in a buffer
 // of its own (tables that keep texts at their length); read in place when
-// saving, written through the field when loading.
+// saving, handed to the field in native form when loading, as String.
 enum class TCsvColumnKind : Byte { Field, String, IndirectString, Integer, DateTime };
 
 struct TCsvColumn {
@@ -98,7 +98,7 @@ TCsvColumn ColumnOf(TvomCustomMemTable* table, TField* field) {
     const auto* text = static_cast<const TStringField*>(field);
     if (text->Transliterate() && !IsOwnMemTableClass(*table)) return column;
     column.Kind = TCsvColumnKind::IndirectString;
-    column.Size = field->DataSize();
+    column.Size = text->Size();
     column.FixedChar = text->FixedChar();
     column.Offset = offset;
     return column;
@@ -147,7 +147,7 @@ bool AppendColumnText(const TCsvColumn& column, const TvomRecord* record, bool f
       // size. REQUIRES: the buffer is there (HasTextInPlace).
       const Byte* buffer = IndirectBuffer(at);
       const auto* chars = reinterpret_cast<const char*>(LengthBufferData(buffer));
-      const Integer limit = std::min(LengthBufferSize(buffer), column.Size);
+      const Integer limit = std::min(LengthBufferSize(buffer), column.Size + 1);
       std::string_view value(chars, strnlen(chars, static_cast<std::size_t>(std::max(limit, 0))));
       if (column.FixedChar)
         while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
@@ -711,7 +711,7 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
         TDateTime moment;
         if (isNull) {
           field->Clear();
-        } else if (kind == TCsvColumnKind::String) {
+        } else if (kind == TCsvColumnKind::String || kind == TCsvColumnKind::IndirectString) {
           CsvUnescapeTo(decoded, value);
           SetStringColumn(field, kinds[c], decoded, native);
         } else if (kind == TCsvColumnKind::Integer && PlainInteger(value, number)) {

@@ -152,15 +152,20 @@ TEST_F(CsvDirectColumns, AwkwardTextsSaveAlike) {
   EXPECT_NE(String::npos, bytes.find(",\"nul\",")) << bytes;
 }
 
-TEST_F(CsvDirectColumns, TextsHeldApartSaveAlike) {
-  // Texts kept at their length, in buffers of their own, as the catalogue
-  // keeps them; a short field stays in the record.
+// Texts kept at their length, in buffers of their own, as the catalogue
+// keeps them; a short field stays in the record.
+std::unique_ptr<TvomMemTable> TextsApartTable() {
   auto t = std::make_unique<TvomMemTable>(nullptr);
   t->SetPerformance(mtpfSmall);
   t->FieldDefs()->Add("S", ftString, 20);
   t->FieldDefs()->Add("FC", ftFixedChar, 16);
   t->FieldDefs()->Add("Short", ftString, 5);
   t->Open();
+  return t;
+}
+
+TEST_F(CsvDirectColumns, TextsHeldApartSaveAndLoadAlike) {
+  auto t = TextsApartTable();
   for (const String& text :
        {"a\"b,c"s, "x\r\ny"s, "nul\0in"s, ""s, "  lead"s, "trail  "s, "\xC3\xA9t\xC3\xA9"s,
         "bad\xFF"s, "exactly twenty bytes"s, "longer than the twenty bytes declared"s}) {
@@ -186,6 +191,15 @@ TEST_F(CsvDirectColumns, TextsHeldApartSaveAlike) {
   copy.SetPerformance(mtpfSmall);
   copy.LoadFromDataSet(t.get(), coStructure);
   EXPECT_EQ(SaveBothWays(*t), SaveBothWays(copy));
+
+  LoadBothWays(TextsApartTable, bytes);
+  // Texts longer than declared are cut without splitting a character.
+  const String header = "\"S\",\"FC\",\"Short\"\r\n";
+  for (const String& text :
+       {"nineteen bytes and \xC3\xA9"s, "twenty-one bytes long"s, "%0%c%n%%"s,
+        "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"s})
+    LoadBothWays(TextsApartTable,
+                 header + "\"" + text + "\",\"" + text + "\",\"" + text + "\"\r\n");
 }
 
 TEST_F(CsvDirectColumns, IntegersAndDateTimesSaveAlike) {
@@ -393,7 +407,7 @@ TEST_F(CsvDirectColumns, ATableThatTranslatesTextIsHeard) {
   EXPECT_NE(String::npos, SavedBytes(t, fast).find("\"MiXed\""));
 }
 
-TEST_F(CsvDirectColumns, IndirectAndCalculatedFieldsGoThroughTheFields) {
+TEST_F(CsvDirectColumns, TextsHeldApartRoundTripAlike) {
   auto make = [] {
     auto t = std::make_unique<TvomMemTable>(nullptr);
     t->SetPerformance(mtpfSmall);
