@@ -710,7 +710,9 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
         Integer number;
         TDateTime moment;
         if (isNull) {
-          field->Clear();
+          // Most of a catalogue row's columns are empty, and the new record
+          // holds nothing there yet.
+          if (kind == TCsvColumnKind::Field || !table->ClearQuietly(field)) field->Clear();
         } else if (kind == TCsvColumnKind::String || kind == TCsvColumnKind::IndirectString) {
           CsvUnescapeTo(decoded, value);
           SetStringColumn(field, kinds[c], decoded, native);

@@ -477,6 +477,12 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // the field's OnChange runs as with the notice.
   bool QuietFieldWrites() const { return quiet_field_writes_; }
   void SetQuietFieldWrites(bool value) { quiet_field_writes_ = value; }
+  // While writes are quiet: clears a data field of the record being
+  // inserted that holds no value yet, as Clear would leave it (the record
+  // marked modified), without the write, when nothing could tell (no
+  // OnValidate or OnChange, writable). False when the field is to be
+  // cleared through Clear, as any other.
+  bool ClearQuietly(TField* field);
   // Auto-increment values already in the data are kept (loading).
   bool KeepLoadedAutoInc() const { return keep_loaded_auto_inc_; }
   void SetKeepLoadedAutoInc(bool value) { keep_loaded_auto_inc_ = value; }

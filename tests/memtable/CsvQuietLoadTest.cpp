@@ -92,6 +92,30 @@ TEST(CsvQuietLoad, AnUnheardLoadGivesWhatAHeardOneGives) {
   EXPECT_FALSE(unheard->QuietFieldWrites());
 }
 
+TEST(CsvQuietLoad, EmptyColumnsClearWhatTheNewRecordHolds) {
+  // A default puts a value in every new record: an empty column clears it,
+  // heard or not; empty columns of a record otherwise new stay empty.
+  auto make = [] {
+    auto table = MakeTable(kFields);
+    table->FieldByName("I")->SetDefaultExpression("7");
+    return table;
+  };
+  const String bytes = ThreeRecords();
+  IntoTheFields format;
+  auto heard = make();
+  TDataSource source(nullptr);
+  source.SetDataSet(heard.get());
+  FieldNoticeCounter link;
+  link.SetDataSource(&source);
+  LoadBytes(*heard, format, bytes);
+  auto unheard = make();
+  LoadBytes(*unheard, format, bytes);
+  EXPECT_EQ((std::vector<String>{"12", "<null>", "-3"}), Column(*unheard, "I"));
+  EXPECT_EQ((std::vector<String>{"abc", "<null>", "d\"e"}), Column(*unheard, "S"));
+  ExpectSameTable(*heard, *unheard);
+  EXPECT_EQ(SavedBytes(*heard, format), SavedBytes(*unheard, format));
+}
+
 TEST(CsvQuietLoad, CalculatedFieldsKeepTheNotices) {
   auto table = std::make_unique<TvomMemTable>(nullptr);
   auto add = [&](const String& name, TFieldType type, TFieldKind kind, Integer size) {
