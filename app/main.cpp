@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/Startup.h"
+#include "memtable/RecordStore.h"
 #include "platform/controls/Application.h"
 #include "platform/display/SdlDisplay.h"
 #include "platform/files/Drives.h"
@@ -37,10 +38,15 @@ int main(int argc, char** argv) {
     TSdlDisplay::SetOnDisplayLost(
         [&program] { std::fprintf(stderr, "Zorvet: %s.\n", program.SaveWhenIdle().c_str()); });
     TScopeExit forget([] { TSdlDisplay::SetOnDisplayLost(nullptr); });
-    if (program.Start())
+    if (program.Start()) {
       Application->Run();
-    else
+      // The catalogue is saved (or the user chose to close without it): what
+      // is left is tearing down, and the process's end gives the tables'
+      // records back at once where freeing them took most of a second.
+      LeaveStoredRecordsToProcessEnd();
+    } else {
       code = 1;
+    }
   } catch (const std::exception& e) {
     // Nothing could be shown yet (the window did not come up): say it on
     // the screen and in the terminal.

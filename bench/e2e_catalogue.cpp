@@ -15,6 +15,7 @@
 // and close see no difference.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/DmZorvet.h"
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::size_t count = std::strtoul(argv[1], nullptr, 10);
-  const std::string folder = argv[2];
+  // Made absolute: the data module takes a relative folder for one in the
+  // program's drive-letter form and would save beside it as "FOLDER\Zorvet.stbl".
+  const std::string folder = std::filesystem::absolute(argv[2]).string();
   InitMemoryManager();
   InitDriveMapping();
   TWindowSystem system;

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "memtable/CsvCodec.h"
+#include "memtable/LengthBuffer.h"
 #include "memtable/MemTable.h"
 #include "platform/data/DateTimeFields.h"
 #include "platform/data/Field.h"
@@ -56,11 +57,16 @@ constexpr Int64 kMaxReservedRecords = Int64{1} << 24;
 // text is parsed here and the value handed to the field in native form
 // (SetData, SetAsInteger, SetAsDateTime), so that validation, events and
 // the record's flags stay the field's own. The result is what the field's
-// text conversions give, without their detours. Everything else (other
-// types and classes, values held indirectly, calculated fields, texts in
-// other forms) goes through the field's text conversions as before.
+// text conversions give, without their detours. A text that the record
+// holds in a buffer of its own is read and written the same way. Everything
+// else (other types and classes, other values held indirectly, calculated
+// fields, texts in other forms) goes through the field's text conversions
+// as before.
 
-enum class TCsvColumnKind : Byte { Field, String, Integer, DateTime };
+// IndirectString: a string field whose text the record holds in a buffer
+// of its own (tables that keep texts at their length); read in place when
+// saving, handed to the field in native form when loading, as String.
+enum class TCsvColumnKind : Byte { Field, String, IndirectString, Integer, DateTime };
 
 struct TCsvColumn {
   TCsvColumnKind Kind = TCsvColumnKind::Field;
@@ -77,11 +83,26 @@ TCsvColumn ColumnOf(TvomCustomMemTable* table, TField* field) {
   const Integer no = field->FieldNo();
   if (field->FieldKind() != fkData || no < 1) return column;
   const TvomCommon& store = table->Store();
-  if (store.FieldFlags(no) & mtffIndirect) return column;
   const Integer offset = store.FieldOffset(no);
   if (offset < 0) return column;
   // Exact classes only: a descendant may convert differently.
   const std::type_info& type = typeid(*field);
+  if (store.FieldFlags(no) & mtffIndirect) {
+    // As the table reads such a text for the field: a packed one (the
+    // table's decompression handler) or one that is not text goes the
+    // general way.
+    if (type != typeid(TStringField) ||
+        (field->DataType() != ftString && field->DataType() != ftFixedChar) ||
+        ((store.FieldFlags(no) & mtffCompressed) && table->OnDecompressField))
+      return column;
+    const auto* text = static_cast<const TStringField*>(field);
+    if (text->Transliterate() && !IsOwnMemTableClass(*table)) return column;
+    column.Kind = TCsvColumnKind::IndirectString;
+    column.Size = text->Size();
+    column.FixedChar = text->FixedChar();
+    column.Offset = offset;
+    return column;
+  }
   if (type == typeid(TStringField)) {
     const auto* text = static_cast<const TStringField*>(field);
     // The engine's own classes hand text back unchanged from Translate; a
@@ -121,6 +142,18 @@ bool AppendColumnText(const TCsvColumn& column, const TvomRecord* record, bool f
       CsvAppendEscaped(text, value);
       break;
     }
+    case TCsvColumnKind::IndirectString: {
+      // As the table reads it: up to the first #0, never past the field's
+      // size. REQUIRES: the buffer is there (HasTextInPlace).
+      const Byte* buffer = IndirectBuffer(at);
+      const auto* chars = reinterpret_cast<const char*>(LengthBufferData(buffer));
+      const Integer limit = std::min(LengthBufferSize(buffer), column.Size + 1);
+      std::string_view value(chars, strnlen(chars, static_cast<std::size_t>(std::max(limit, 0))));
+      if (column.FixedChar)
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+      CsvAppendEscaped(text, value);
+      break;
+    }
     case TCsvColumnKind::Integer:
       text += IntToStr(ReadValue<Integer>(at + 1));
       break;
@@ -136,6 +169,15 @@ bool AppendColumnText(const TCsvColumn& column, const TvomRecord* record, bool f
       break;
   }
   return true;
+}
+
+// Whether AppendColumnText can read the column of `record` in place: a text
+// held apart whose buffer is missing (only ever a record buffer that shows
+// its stored record's values) is read through the field.
+bool HasTextInPlace(const TCsvColumn& column, const TvomRecord* record) {
+  if (column.Kind != TCsvColumnKind::IndirectString) return true;
+  const Byte* at = record->Data + column.Offset;
+  return at[0] == 0 || IndirectBuffer(at) != nullptr;
 }
 
 // The integer that a plain decimal text stands for, when it is one: an
@@ -377,7 +419,7 @@ void TvomCustomCSVStreamFormat::SaveData(TvomCustomMemTable* table) {
       const TFieldType type = field->DataType();
       bool isNull;
       text.clear();
-      if (column.Kind != TCsvColumnKind::Field) {
+      if (column.Kind != TCsvColumnKind::Field && HasTextInPlace(column, record)) {
         isNull = !AppendColumnText(column, record, fixedDates, text);
       } else if (!(isNull = field->IsNull())) {
         if (IsTextValueType(type))
@@ -614,6 +656,7 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
   // handler may change the field's text on its way in.
   std::vector<TCsvColumn> kinds(columns);
   const bool fixedDates = CsvFixedDateTimeFormats();
+  const bool ownClass = IsOwnMemTableClass(*table);
   bool reserved = false;
   if (!OnFormatLoadField) {
     for (std::size_t c = 0; c < columns; ++c)
@@ -648,6 +691,12 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
 
     table->Append();
     try {
+      // Filled before anyone is shown the table (the usual load), the
+      // record's field notices reach nobody: they are left out, which takes
+      // a fair share of the load's time. The table's own classes only: a
+      // descendant may hear them itself.
+      table->SetQuietFieldWrites(ownClass && !table->FieldChangeHeard());
+      TScopeExit loud([table] { table->SetQuietFieldWrites(false); });
       std::size_t c = 0;
       for (; reader_->InLine() && c < columns; ++c) {
         ReadField(isNull, value);
@@ -661,8 +710,10 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
         Integer number;
         TDateTime moment;
         if (isNull) {
-          field->Clear();
-        } else if (kind == TCsvColumnKind::String) {
+          // Most of a catalogue row's columns are empty, and the new record
+          // holds nothing there yet.
+          if (kind == TCsvColumnKind::Field || !table->ClearQuietly(field)) field->Clear();
+        } else if (kind == TCsvColumnKind::String || kind == TCsvColumnKind::IndirectString) {
           CsvUnescapeTo(decoded, value);
           SetStringColumn(field, kinds[c], decoded, native);
         } else if (kind == TCsvColumnKind::Integer && PlainInteger(value, number)) {
@@ -683,6 +734,7 @@ void TvomCustomCSVStreamFormat::LoadData(TvomCustomMemTable* table) {
         }
         if (table->OnLoadField) table->OnLoadField(table, f, field);
       }
+      table->SetQuietFieldWrites(false);
       if (checkColumns) {
         for (; reader_->InLine(); ++c) ReadField(isNull, value);
         CheckWrittenLine(static_cast<Integer>(c), false);

@@ -472,6 +472,17 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // Writes to read-only tables and fields are let through (loading).
   bool IgnoreReadOnly() const { return ignore_read_only_; }
   void SetIgnoreReadOnly(bool value) { ignore_read_only_ = value; }
+  // Field changes of the record being filled are not announced (loading,
+  // while FieldChangeHeard() is false): the record is marked modified and
+  // the field's OnChange runs as with the notice.
+  bool QuietFieldWrites() const { return quiet_field_writes_; }
+  void SetQuietFieldWrites(bool value) { quiet_field_writes_ = value; }
+  // While writes are quiet: clears a data field of the record being
+  // inserted that holds no value yet, as Clear would leave it (the record
+  // marked modified), without the write, when nothing could tell (no
+  // OnValidate or OnChange, writable). False when the field is to be
+  // cleared through Clear, as any other.
+  bool ClearQuietly(TField* field);
   // Auto-increment values already in the data are kept (loading).
   bool KeepLoadedAutoInc() const { return keep_loaded_auto_inc_; }
   void SetKeepLoadedAutoInc(bool value) { keep_loaded_auto_inc_ = value; }
@@ -734,6 +745,7 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   TvomWalkReads* walk_reads_ = nullptr;
   TvomOperationState operation_state_ = mtosIdle;
   bool ignore_read_only_ = false;
+  bool quiet_field_writes_ = false;
   bool keep_loaded_auto_inc_ = false;
   bool before_close_done_ = false;
   bool persistent_file_written_ = false;

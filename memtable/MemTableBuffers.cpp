@@ -348,7 +348,28 @@ void TvomCustomMemTable::SetFieldData(TField* field, const void* buffer) {
     CopyIntoSlot(at + 1, stored, buffer, size, field->DataType());
   }
   if (fieldNo >= 1) store_->SetFieldFlags(fieldNo, static_cast<Byte>(flags | mtffChanged));
-  if (state != dsCalcFields && state != dsFilter && state != dsNewValue) FieldChanged(field);
+  if (state == dsCalcFields || state == dsFilter || state == dsNewValue) return;
+  if (!quiet_field_writes_) {
+    FieldChanged(field);
+    return;
+  }
+  // What the notice does when nobody listens to it.
+  if (kind == fkData || kind == fkInternalCalc) SetModified(true);
+  if (state != dsSetKey) field->Change();
+}
+
+bool TvomCustomMemTable::ClearQuietly(TField* field) {
+  if (!quiet_field_writes_ || State() != dsInsert || !open_ || override_record_) return false;
+  if (field->FieldKind() != fkData || field->FieldNo() < 1 || field->OnValidate || field->OnChange)
+    return false;
+  if (!ignore_read_only_ && (read_only_ || field->ReadOnly())) return false;
+  TvomStoreLock hold(*store_);
+  const Byte* at = store_->FieldPointer(AsRecord(ActiveBuffer()), field);
+  if (at == nullptr || at[0] != 0) return false;
+  if ((store_->FieldFlags(field->FieldNo()) & mtffIndirect) && IndirectBuffer(at) != nullptr)
+    return false;
+  SetModified(true);
+  return true;
 }
 
 // --- blobs -------------------------------------------------------------------------------------

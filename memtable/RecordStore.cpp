@@ -23,6 +23,12 @@
 
 namespace {
 
+std::atomic<bool> records_left_to_process_end{false};
+
+bool RecordsLeftToProcessEnd() {
+  return records_left_to_process_end.load(std::memory_order_relaxed);
+}
+
 // The store's content identifiers come from one generator per thread; they
 // need to differ between clears, not to be unpredictable.
 Integer RandomTableID() {
@@ -86,7 +92,12 @@ TvomCommon::~TvomCommon() {
     table->CloseForStore();
     table->StoreDestroyed();
   }
+  if (RecordsLeftToProcessEnd()) return;
   for (TvomRecord* record : records_) FreeRecord(record, true, true);
+}
+
+void LeaveStoredRecordsToProcessEnd() {
+  records_left_to_process_end.store(true, std::memory_order_relaxed);
 }
 
 // --- locking ------------------------------------------------------------------
@@ -400,9 +411,11 @@ void TvomCommon::PackRecords() {
 void TvomCommon::ClearRecords() {
   TvomStoreLock hold(*this);
   Touch();
-  for (TvomRecord*& record : records_) {
-    FreeRecord(record, true, true);
-    record = nullptr;
+  if (!RecordsLeftToProcessEnd()) {
+    for (TvomRecord*& record : records_) {
+      FreeRecord(record, true, true);
+      record = nullptr;
+    }
   }
   records_.clear();
   stored_apart_count_ = 0;

@@ -48,6 +48,15 @@ class TvomFieldList;
 struct TvomFieldListEntry;
 class TvomStoreClient;
 
+// From this call on, stores that are cleared or destroyed forget their
+// records instead of freeing them one by one, with their texts: the memory
+// goes back when the process ends. For a program's last steps after its
+// main loop, when all that is left is tearing down (a million catalogue
+// rows took most of a second to free, a buffer at a time). Only the memory
+// is left: nothing else about clearing or destroying a store changes.
+// Never call it in a process that goes on using tables.
+void LeaveStoredRecordsToProcessEnd();
+
 // Storage flags of a field (TvomCommon::FieldFlags).
 inline constexpr Byte mtffIndirect = 0x01;    // the value lives in a length-prefixed buffer
 inline constexpr Byte mtffCompressed = 0x02;  // ... at its actual length (mtpfSmall)

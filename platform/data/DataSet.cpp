@@ -214,6 +214,13 @@ bool TDataSet::HasUnsilencedLinks() const {
   return false;
 }
 
+bool TDataSet::FieldChangeHeard() const {
+  if ((calc_fields_size_ > 0 || internal_calc_fields_) && auto_calc_fields_) return true;
+  for (const TDataSource* source : data_sources_)
+    if (!source->links_.empty() || source->OnDataChange) return true;
+  return false;
+}
+
 void TDataSet::DisableControls() {
   if (disable_count_++ == 0) {
     disable_state_ = state_;

@@ -210,6 +210,12 @@ class TDataSet : public TComponent {
   // not a visual control's, such as a detail table's link to its master)
   // listens through one of the dataset's data sources.
   bool HasUnsilencedLinks() const;
+  // Whether a field change of the current record reaches anything beyond
+  // the dataset's own bookkeeping and the field's OnChange: calculated
+  // fields worked out again, or a data source that passes it on (one with
+  // links or a change handler). A loader may leave such notices out while
+  // nothing hears them.
+  bool FieldChangeHeard() const;
 
   // --- fields ---------------------------------------------------------------
   TFields& Fields() { return fields_; }

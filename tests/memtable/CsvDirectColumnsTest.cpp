@@ -152,6 +152,56 @@ TEST_F(CsvDirectColumns, AwkwardTextsSaveAlike) {
   EXPECT_NE(String::npos, bytes.find(",\"nul\",")) << bytes;
 }
 
+// Texts kept at their length, in buffers of their own, as the catalogue
+// keeps them; a short field stays in the record.
+std::unique_ptr<TvomMemTable> TextsApartTable() {
+  auto t = std::make_unique<TvomMemTable>(nullptr);
+  t->SetPerformance(mtpfSmall);
+  t->FieldDefs()->Add("S", ftString, 20);
+  t->FieldDefs()->Add("FC", ftFixedChar, 16);
+  t->FieldDefs()->Add("Short", ftString, 5);
+  t->Open();
+  return t;
+}
+
+TEST_F(CsvDirectColumns, TextsHeldApartSaveAndLoadAlike) {
+  auto t = TextsApartTable();
+  for (const String& text :
+       {"a\"b,c"s, "x\r\ny"s, "nul\0in"s, ""s, "  lead"s, "trail  "s, "\xC3\xA9t\xC3\xA9"s,
+        "bad\xFF"s, "exactly twenty bytes"s, "longer than the twenty bytes declared"s}) {
+    AddRow(*t, [&](TvomCustomMemTable& r) {
+      r.FieldByName("S")->SetAsString(text);
+      r.FieldByName("FC")->SetAsString(text);
+      r.FieldByName("Short")->SetAsString(text);
+    });
+  }
+  AddRow(*t, [](TvomCustomMemTable&) {});
+  const String bytes = SaveBothWays(*t);
+  EXPECT_NE(String::npos, bytes.find("\"exactly twenty bytes\"")) << bytes;
+  EXPECT_NE(String::npos, bytes.find(",\"trail\",")) << "a fixed-width text loses its blanks";
+  EXPECT_NE(String::npos, bytes.find("\"nul\",\"nul\"")) << bytes;
+  // Cleared and emptied values, and a copy sharing the records' texts.
+  t->First();
+  t->Edit();
+  t->FieldByName("S")->Clear();
+  t->FieldByName("FC")->SetAsString("");
+  t->Post();
+  SaveBothWays(*t);
+  TvomMemTable copy(nullptr);
+  copy.SetPerformance(mtpfSmall);
+  copy.LoadFromDataSet(t.get(), coStructure);
+  EXPECT_EQ(SaveBothWays(*t), SaveBothWays(copy));
+
+  LoadBothWays(TextsApartTable, bytes);
+  // Texts longer than declared are cut without splitting a character.
+  const String header = "\"S\",\"FC\",\"Short\"\r\n";
+  for (const String& text :
+       {"nineteen bytes and \xC3\xA9"s, "twenty-one bytes long"s, "%0%c%n%%"s,
+        "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"s})
+    LoadBothWays(TextsApartTable,
+                 header + "\"" + text + "\",\"" + text + "\",\"" + text + "\"\r\n");
+}
+
 TEST_F(CsvDirectColumns, IntegersAndDateTimesSaveAlike) {
   auto t = TextTable();
   const Integer numbers[] = {0, -1, 7, 2147483647, -2147483647 - 1};
@@ -357,7 +407,7 @@ TEST_F(CsvDirectColumns, ATableThatTranslatesTextIsHeard) {
   EXPECT_NE(String::npos, SavedBytes(t, fast).find("\"MiXed\""));
 }
 
-TEST_F(CsvDirectColumns, IndirectAndCalculatedFieldsGoThroughTheFields) {
+TEST_F(CsvDirectColumns, TextsHeldApartRoundTripAlike) {
   auto make = [] {
     auto t = std::make_unique<TvomMemTable>(nullptr);
     t->SetPerformance(mtpfSmall);
