@@ -7,11 +7,11 @@
 // and notices again once the load is over.
 #include <gtest/gtest.h>
 
-#include "FormatTestSupport.h"
 #include "memtable/CsvStreamFormat.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Fields.h"
+#include "tests/memtable/FormatTestSupport.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-#include "FormatTestSupport.h"
 #include "memtable/RecordStore.h"
 #include "platform/rtl/StringUtils.h"
+#include "tests/memtable/FormatTestSupport.h"
 
 namespace {
 
