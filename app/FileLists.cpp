@@ -164,7 +164,9 @@ Int64 FillList(TCustomListView* list, TDataSet* table, bool showIcons, TFileType
   TField* size = table->FieldByName("FileSize");
   TField* date = table->FieldByName("DateCreated");
   TField* id = table->FieldByName("Id");
-  for (table->First(); !table->Eof(); table->Next()) {
+  // The fields read each record where it is stored: a search's list of a
+  // million hits would otherwise copy every record into the cursor's buffer.
+  table->ReadRecords([&] {
     TListItem* item = items->Add();
     item->SetCaption(name->AsString());
     bytes += size->IsNull() ? 0 : size->AsLargeInt();
@@ -178,7 +180,11 @@ Int64 FillList(TCustomListView* list, TDataSet* table, bool showIcons, TFileType
     }
     item->SubItems()->Add(size->AsString());
     item->SubItems()->Add(date->AsString());
-  }
+    return true;
+  });
+  // The cursor ends past the last row, as a walk row by row leaves it.
+  table->Last();
+  table->Next();
   return bytes;
 }
 

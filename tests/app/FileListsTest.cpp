@@ -130,6 +130,13 @@ TEST_F(FileListsTest, FillListsTheFolderWithSizesDatesAndTotal) {
   for (Integer i = 0; i < 3; ++i)
     sizes[list->Items()->Item(i)->Caption()] = list->Items()->Item(i)->SubItems()->Strings(0);
   EXPECT_EQ(sizes, (std::map<String, String>{{"C100", "100"}, {"a9.TXT", "9"}, {"b10.txt", "10"}}));
+  // The items follow the table's order, and its cursor ends past the last row.
+  std::vector<String> names;
+  for (module_->MTFiles->First(); !module_->MTFiles->Eof(); module_->MTFiles->Next())
+    names.push_back(module_->MTFiles->FieldByName("DirName")->AsString());
+  FillList(list, module_->MTFiles, false, icons);
+  EXPECT_EQ(Captions(list), names);
+  EXPECT_TRUE(module_->MTFiles->Eof());
 
   // A second fill replaces the items; a closed table leaves the list empty.
   EXPECT_EQ(FillList(list, module_->MTFiles, false, icons), 119);
