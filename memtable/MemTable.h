@@ -454,9 +454,9 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // with the given serials, in that order, byte for byte (records gone
   // since are skipped), as LoadFromDataSet copies a whole table: only when
   // both lay every field out alike and nothing would see the records go in
-  // one by one. No events run and no progress is reported; the indexes are
-  // brought up to date once at the end and the cursor goes to the first
-  // record. Answers false, having appended nothing, otherwise.
+  // one by one. No events run and no progress is reported; the indexes
+  // take each record in as they take a posted one, and the cursor goes to
+  // the first record. Answers false, having appended nothing, otherwise.
   bool AppendStoredRecords(TvomCustomMemTable* source, const std::vector<Integer>& serials);
   void CopyFieldProperties(TField* source, TField* destination);
   void CopyFieldsProperties(TDataSet* source, TDataSet* destination);

@@ -291,18 +291,12 @@ bool TvomCustomMemTable::AppendStoredRecords(TvomCustomMemTable* source,
   if (source == nullptr || source == this || !Active()) return false;
   CheckBrowseMode();
   if (!CanCopyStoredRecordsOf(source)) return false;
-  const bool enableIndexes = EnableIndexes();
-  SetEnableIndexes(false);
   DisableControls();
   TScopeExit restore([&] {
-    // The records went in without index upkeep: every table of the store
-    // is brought up to date once, also after a failure.
-    SetEnableIndexes(enableIndexes);
-    Store().MarkAllIndexesUnordered();
-    Store().UpdateAllIndexes();
     EnableControls();
     First();
   });
+  // Each record goes into the indexes as a posted one would.
   CopyStoredSerials(source, serials, source->Store().TableID(), false);
   return true;
 }
