@@ -738,6 +738,17 @@ void TvomIndex::Rebuild() {
 
 Integer TvomIndex::LowerBound(const TvomFieldList* fields, const TvomRecord* key) const {
   Integer lo = 0, hi = Count();
+  // Rows come in mostly at either end: after every entry (appends in key
+  // order) or before every entry (a scan's file rows, whose null key all
+  // earlier file rows share and which sorts first). Both ends are tried
+  // before halving: halving would read some twenty records scattered over
+  // a big table for each of them, a cache miss each.
+  if (hi > 0) {
+    if (CompareRecords(fields, key, Refs(hi - 1), false, false) > 0) return hi;
+    if (CompareRecords(fields, key, Refs(0), false, false) <= 0) return 0;
+    lo = 1;
+    --hi;
+  }
   while (lo < hi) {
     const Integer mid = lo + (hi - lo) / 2;
     if (CompareRecords(fields, key, Refs(mid), false, false) > 0)
