@@ -203,12 +203,16 @@ constexpr Integer kParallelNames = 20000;
 std::vector<Integer> MatchingPositions(const TvomCommon& store, const TvomIndex& index,
                                        const TField* name, const TNamePattern& match) {
   const Integer count = index.Count();
+  // The records are taken from the index here: its look-up keeps a hint of
+  // where it read last, which the threads must not share.
+  std::vector<const TvomRecord*> records(static_cast<std::size_t>(count));
+  for (Integer p = 0; p < count; ++p) records[static_cast<std::size_t>(p)] = index.Refs(p);
   enum : std::uint8_t { kNo, kYes, kAsk };
   std::vector<std::uint8_t> verdicts(static_cast<std::size_t>(count));
   const auto decide = [&](Integer from, Integer to) {
-    for (Integer p = from; p < to; ++p) {
-      const std::optional<bool> ascii = match.MatchesAscii(StoredText(store, index.Refs(p), name));
-      verdicts[static_cast<std::size_t>(p)] = !ascii ? kAsk : *ascii ? kYes : kNo;
+    for (auto p = static_cast<std::size_t>(from); p < static_cast<std::size_t>(to); ++p) {
+      const std::optional<bool> ascii = match.MatchesAscii(StoredText(store, records[p], name));
+      verdicts[p] = !ascii ? kAsk : *ascii ? kYes : kNo;
     }
   };
   const Integer threads =
@@ -229,7 +233,8 @@ std::vector<Integer> MatchingPositions(const TvomCommon& store, const TvomIndex&
   for (Integer p = 0; p < count; ++p) {
     const std::uint8_t verdict = verdicts[static_cast<std::size_t>(p)];
     if (verdict == kYes ||
-        (verdict == kAsk && match.Matches(StoredText(store, index.Refs(p), name))))
+        (verdict == kAsk &&
+         match.Matches(StoredText(store, records[static_cast<std::size_t>(p)], name))))
       positions.push_back(p);
   }
   return positions;
