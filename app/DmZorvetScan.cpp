@@ -480,12 +480,19 @@ Integer TDmZorvet::UpdateFilesFromScan() {
     MTFiles->Delete();
   }
 
-  // The scan's rows, in the order they were stored.
+  // The scan's rows, in the order they were stored: as stored, sharing
+  // their data as the whole copy does, where the tables allow it (each row
+  // appended and posted was most of the end of a scan).
   const Integer first = index->Count();
-  const Integer fields = MTDir->FieldCount();
+  std::vector<Integer> serials;
   for (Integer serial = scan_serial_mark_ + 1; serial < dirStore.NextSerial(); ++serial) {
     const TvomRecord* record = dirStore.RecordBySerial(serial);
-    if (record == nullptr || record->UpdateStatus == usDeleted) continue;
+    if (record != nullptr && record->UpdateStatus != usDeleted) serials.push_back(serial);
+  }
+  if (MTFiles->AppendStoredRecords(MTDir, serials)) return first;
+  const Integer fields = MTDir->FieldCount();
+  for (Integer serial : serials) {
+    const TvomRecord* record = dirStore.RecordBySerial(serial);
     MTFiles->Append();
     for (Integer i = 0; i < fields; ++i)
       CopyStoredValue(dirStore, record, MTDir->Fields(i), MTFiles->Fields(i));

@@ -2,10 +2,13 @@
 #include "app/FileLists.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <thread>
 
 #include "app/StoredValues.h"
 #include "memtable/Index.h"
 #include "memtable/MemTable.h"
+#include "memtable/Record.h"
 #include "platform/controls/ListView.h"
 #include "platform/data/Field.h"
 #include "platform/draw/ShellIcons.h"
@@ -37,13 +40,43 @@ TNamePattern::TNamePattern(std::string_view pattern) {
   }
 }
 
+namespace {
+
+// Whether `upperPiece` occurs in `name` at `at`, `name` compared upper-cased
+// in ASCII. A piece byte of 0x80 or above never equals an ASCII letter's.
+bool PieceAt(std::string_view name, std::size_t at, std::string_view upperPiece) {
+  for (std::size_t i = 0; i < upperPiece.size(); ++i)
+    if (AsciiUpper(name[at + i]) != upperPiece[i]) return false;
+  return true;
+}
+
+bool ContainsPiece(std::string_view name, std::string_view upperPiece) {
+  if (upperPiece.size() > name.size()) return false;
+  const std::size_t last = name.size() - upperPiece.size();
+  for (std::size_t at = 0; at <= last; ++at)
+    if (PieceAt(name, at, upperPiece)) return true;
+  return false;
+}
+
+bool IsAsciiText(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<bool> TNamePattern::MatchesAscii(std::string_view name) const {
+  if (first_.empty() && further_.empty()) return true;  // "*": every name
+  if (!ascii_fast_ || !IsAsciiText(name)) return std::nullopt;
+  if (first_.size() > name.size() || !PieceAt(name, 0, first_)) return false;
+  for (const String& piece : further_)
+    if (!ContainsPiece(name, piece)) return false;
+  return true;
+}
+
 bool TNamePattern::Matches(std::string_view name) const {
-  if (ascii_fast_ && std::all_of(name.begin(), name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    scratch_.resize(name.size());
-    std::transform(name.begin(), name.end(), scratch_.begin(), AsciiUpper);
-    return MatchesUpper(scratch_);
-  }
+  if (std::optional<bool> ascii = MatchesAscii(name)) return *ascii;
   return MatchesUpper(AnsiUpperCase(name));
 }
 
@@ -131,7 +164,9 @@ Int64 FillList(TCustomListView* list, TDataSet* table, bool showIcons, TFileType
   TField* size = table->FieldByName("FileSize");
   TField* date = table->FieldByName("DateCreated");
   TField* id = table->FieldByName("Id");
-  for (table->First(); !table->Eof(); table->Next()) {
+  // The fields read each record where it is stored: a search's list of a
+  // million hits would otherwise copy every record into the cursor's buffer.
+  table->ReadRecords([&] {
     TListItem* item = items->Add();
     item->SetCaption(name->AsString());
     bytes += size->IsNull() ? 0 : size->AsLargeInt();
@@ -145,11 +180,67 @@ Int64 FillList(TCustomListView* list, TDataSet* table, bool showIcons, TFileType
     }
     item->SubItems()->Add(size->AsString());
     item->SubItems()->Add(date->AsString());
-  }
+    return true;
+  });
+  // The cursor ends past the last row, as a walk row by row leaves it.
+  table->Last();
+  table->Next();
   return bytes;
 }
 
 // --- the search -----------------------------------------------------------------------------
+
+namespace {
+
+// Below this many names the search matches them on the calling thread.
+constexpr Integer kParallelNames = 20000;
+
+// The positions (in `index`'s order) of the names of `name` that `match`
+// takes. The names are read where they are stored, by several threads at
+// once for a big table: ASCII names are decided there, any other name
+// afterwards on the calling thread (the locale's case mapping keeps a cache
+// of its own).
+std::vector<Integer> MatchingPositions(const TvomCommon& store, const TvomIndex& index,
+                                       const TField* name, const TNamePattern& match) {
+  const Integer count = index.Count();
+  // The records are taken from the index here: its look-up keeps a hint of
+  // where it read last, which the threads must not share.
+  std::vector<const TvomRecord*> records(static_cast<std::size_t>(count));
+  for (Integer p = 0; p < count; ++p) records[static_cast<std::size_t>(p)] = index.Refs(p);
+  enum : std::uint8_t { kNo, kYes, kAsk };
+  std::vector<std::uint8_t> verdicts(static_cast<std::size_t>(count));
+  const auto decide = [&](Integer from, Integer to) {
+    for (auto p = static_cast<std::size_t>(from); p < static_cast<std::size_t>(to); ++p) {
+      const std::optional<bool> ascii = match.MatchesAscii(StoredText(store, records[p], name));
+      verdicts[p] = !ascii ? kAsk : *ascii ? kYes : kNo;
+    }
+  };
+  const Integer threads =
+      count < kParallelNames
+          ? 1
+          : std::clamp<Integer>(static_cast<Integer>(std::thread::hardware_concurrency()), 1, 8);
+  if (threads == 1) {
+    decide(0, count);
+  } else {
+    std::vector<std::thread> workers;
+    const Integer share = (count + threads - 1) / threads;
+    for (Integer from = share; from < count; from += share)
+      workers.emplace_back(decide, from, std::min(count, from + share));
+    decide(0, std::min(count, share));
+    for (std::thread& worker : workers) worker.join();
+  }
+  std::vector<Integer> positions;
+  for (Integer p = 0; p < count; ++p) {
+    const std::uint8_t verdict = verdicts[static_cast<std::size_t>(p)];
+    if (verdict == kYes ||
+        (verdict == kAsk &&
+         match.Matches(StoredText(store, records[static_cast<std::size_t>(p)], name))))
+      positions.push_back(p);
+  }
+  return positions;
+}
+
+}  // namespace
 
 void AddFoundRow(TDataSet* source, TDataSet* found) {
   found->Append();
@@ -193,13 +284,25 @@ Integer SearchNames(TvomMemTable* files, TvomMemTable* found, const String& patt
     files->First();
     if (!files->MustTestRecords() && index != nullptr && ReadsInPlace(store, name)) {
       // Every row of the order is shown: the names are read where they are
-      // stored, and the cursor goes only to the rows that match. Should the
-      // messages pumped after a hit change the table, the walk goes on row
-      // by row from there.
-      for (Integer p = 0; unchanged() && p < index->Count(); ++p) {
-        if (!match.Matches(StoredText(store, index->Refs(p), name))) continue;
-        files->SetRecNo(p + 1);
-        take();
+      // stored, all of them before any is copied.
+      const std::vector<Integer> positions = MatchingPositions(store, *index, name, match);
+      std::vector<Integer> serials;
+      serials.reserve(positions.size());
+      for (Integer p : positions) serials.push_back(index->Refs(p)->Serial);
+      if (found->AppendStoredRecords(files, serials)) {
+        // The hits went in as they are stored, values and all, without a
+        // text round trip or a post each; the window's messages are pumped
+        // once, after them.
+        hits = found->RecordCount();
+        if (hits > 0 && afterRow) afterRow();
+      } else {
+        // The cursor goes only to the rows that match. Should the messages
+        // pumped after a hit change the table, the walk goes on row by row
+        // from there.
+        for (std::size_t i = 0; unchanged() && i < positions.size(); ++i) {
+          files->SetRecNo(positions[i] + 1);
+          take();
+        }
       }
       // Past the last row, as the walk row by row ends; or past the last hit.
       if (unchanged()) files->Last();

@@ -41,6 +41,11 @@ class TNamePattern {
   bool Matches(std::string_view name) const;
   // The same for a name already upper-cased with AnsiUpperCase.
   bool MatchesUpper(std::string_view upperName) const;
+  // Whether `name` matches, for the names decided without the locale's
+  // case mapping (ASCII names where ASCII letters map as in ASCII, and any
+  // name for a pattern that takes every name); nothing for the others.
+  // Safe to call from several threads at once.
+  std::optional<bool> MatchesAscii(std::string_view name) const;
 
   // The piece that must begin a name (empty: none).
   const String& FirstPiece() const { return first_; }
@@ -50,7 +55,6 @@ class TNamePattern {
   String first_;
   std::vector<String> further_;
   bool ascii_fast_ = true;
-  mutable String scratch_;  // the upper-cased name, kept to spare an allocation per name
 };
 
 // The table field a list column sorts on: "Name" DirName, "Size" Filesize,
@@ -97,7 +101,9 @@ void AddFoundRow(TDataSet* source, TDataSet* found);
 // Empties `found` and copies into it every row of `files` whose name
 // matches `pattern`, walking the whole table with its filter off (switched on
 // again afterwards, whatever happens), then sorts `found` by name ignoring
-// case. `afterRow` runs after every row copied (the window pumps messages
-// there). An empty pattern does nothing. Returns the number of hits.
+// case. `afterRow` runs after the rows are copied (the window pumps messages
+// there): once, after all of them, when they can be copied as stored, else
+// after every row copied. An empty pattern does nothing. Returns the number
+// of hits.
 Integer SearchNames(TvomMemTable* files, TvomMemTable* found, const String& pattern,
                     const std::function<void()>& afterRow = {});

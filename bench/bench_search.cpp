@@ -1,9 +1,9 @@
 // bench/bench_search.cpp
 //
 // The catalogue window's search over the working table, as the program runs
-// it (filter off, every name upper-cased with ICU, each hit copied field by
-// field as text into the result table with messages pumped after it, then
-// the results sorted by name). Measures:
+// it (filter off, the names matched on several threads, the hits copied as
+// stored into the result table with messages pumped after them, then the
+// results sorted by name). Measures:
 //   - a pattern with a first and a further piece ("M*.mp3" at 100,000 rows and
 //     "M*0.mp3" at 1,000,000, about 1,000 hits each), against a plain loop over the same
 //     names applying the same piece rules;

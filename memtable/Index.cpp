@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "memtable/Indexes.h"
@@ -21,6 +22,57 @@
 #include "platform/rtl/StringUtils.h"
 
 namespace {
+
+// How many threads share the work of a sort of `count` records: one below
+// a size where starting threads would cost more than it saves.
+std::size_t SortThreads(std::size_t count) {
+  if (count < 50000) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// Runs `work(t)` for every t below `threads`, each on a thread of its own
+// (t = 0 on the calling thread), and waits for all of them.
+template <class Work>
+void RunOnThreads(std::size_t threads, const Work& work) {
+  std::vector<std::thread> others;
+  for (std::size_t t = 1; t < threads; ++t) others.emplace_back([&work, t] { work(t); });
+  work(0);
+  for (std::thread& other : others) other.join();
+}
+
+// std::stable_sort's order, the parts of a big vector sorted on several
+// threads and then merged (the left part first among equals, as stable
+// sorting keeps them).
+template <class T, class Less>
+void ParallelStableSort(std::vector<T>& items, const Less& less) {
+  const std::size_t count = items.size();
+  std::size_t threads = SortThreads(count);
+  if (threads == 1) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  const std::size_t share = (count + threads - 1) / threads;
+  std::vector<std::size_t> bounds;
+  for (std::size_t b = 0; b < count; b += share) bounds.push_back(b);
+  bounds.push_back(count);
+  threads = bounds.size() - 1;
+  RunOnThreads(threads, [&](std::size_t t) {
+    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[t]),
+                     items.begin() + static_cast<std::ptrdiff_t>(bounds[t + 1]), less);
+  });
+  // Neighbouring runs merged pairwise, each round's merges side by side.
+  while (bounds.size() > 2) {
+    std::vector<std::size_t> merged;
+    const std::size_t pairs = (bounds.size() - 1) / 2;
+    RunOnThreads(pairs, [&](std::size_t p) {
+      const auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+      std::inplace_merge(at(bounds[2 * p]), at(bounds[2 * p + 1]), at(bounds[2 * p + 2]), less);
+    });
+    for (std::size_t i = 0; i < bounds.size(); i += 2) merged.push_back(bounds[i]);
+    if (merged.back() != count) merged.push_back(count);
+    bounds = std::move(merged);
+  }
+}
 
 // Sets the table's operation state for a scope and puts the previous one
 // back on every way out (a search inside a load leaves the table loading).
@@ -157,6 +209,10 @@ class TvomSortKeys {
   Outcome SortIntegers(std::vector<TvomRecord*>& records, const TvomRecordRefs& slotOrder);
   void SortValues(std::vector<TvomRecord*>& records);
   void AddCollated(TvomRecord* record, bool null);
+  // The collation keys of every entry of collated_ (into keys_), and of
+  // those from `from` to `to` into `keys`.
+  void MakeCollationKeys();
+  void MakeCollationKeys(std::size_t from, std::size_t to, std::vector<Byte>& keys);
   Outcome SortCollated(std::vector<TvomRecord*>& records);
   // <0, 0 or >0 as the store's comparison (descending aside) of their texts.
   int CompareCollated(const Collated& a, const Collated& b) const;
@@ -316,7 +372,7 @@ void TvomSortKeys::Add(TvomRecord* record) {
 }
 
 void TvomSortKeys::AddCollated(TvomRecord* record, bool null) {
-  Collated entry{0, keys_.size(), 0, null, record};
+  // The key is made when the sort starts (MakeCollationKeys).
   if (!null) {
     ++collated_values_;
     if (collator_ == nullptr && !collator_error_) {
@@ -326,15 +382,54 @@ void TvomSortKeys::AddCollated(TvomRecord* record, bool null) {
         collator_error_ = std::current_exception();
       }
     }
-    if (collator_ != nullptr) {
-      const std::string_view text = StoredText(ValueAt(record->Data + entry_.Offset));
-      entry.Length = static_cast<std::uint32_t>(collator_->AppendSortKey(text, keys_));
-      const Byte* key = keys_.data() + entry.Offset;
-      for (std::size_t i = 0; i < 8; ++i)
-        entry.Head = (entry.Head << 8) | (i < entry.Length ? key[i] : 0);
-    }
   }
-  collated_.push_back(entry);
+  collated_.push_back({0, 0, 0, null, record});
+}
+
+void TvomSortKeys::MakeCollationKeys(std::size_t from, std::size_t to, std::vector<Byte>& keys) {
+  for (std::size_t i = from; i < to; ++i) {
+    Collated& entry = collated_[i];
+    if (entry.Null) continue;
+    entry.Offset = keys.size();
+    const std::string_view text = StoredText(ValueAt(entry.Record->Data + entry_.Offset));
+    entry.Length = static_cast<std::uint32_t>(collator_->AppendSortKey(text, keys));
+    const Byte* key = keys.data() + entry.Offset;
+    for (std::size_t b = 0; b < 8; ++b)
+      entry.Head = (entry.Head << 8) | (b < entry.Length ? key[b] : 0);
+  }
+}
+
+void TvomSortKeys::MakeCollationKeys() {
+  const std::size_t count = collated_.size();
+  const std::size_t threads = SortThreads(count);
+  if (threads == 1) {
+    MakeCollationKeys(0, count, keys_);
+    return;
+  }
+  // The keys of a big sort are made on several threads, each into a
+  // buffer of its own, then joined: a key costs the collator's walk over
+  // the text, most of such a sort's time. The collator is only read.
+  const std::size_t share = (count + threads - 1) / threads;
+  std::vector<std::vector<Byte>> parts(threads);
+  std::vector<std::exception_ptr> failures(threads);
+  RunOnThreads(threads, [&](std::size_t t) {
+    try {
+      const std::size_t from = std::min(count, t * share), to = std::min(count, (t + 1) * share);
+      parts[t].reserve((to - from) * 24);  // a name's key is about as long as the name
+      MakeCollationKeys(from, to, parts[t]);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  for (std::size_t t = 0; t < threads; ++t) {
+    const std::size_t base = keys_.size();
+    keys_.insert(keys_.end(), parts[t].begin(), parts[t].end());
+    std::vector<Byte>().swap(parts[t]);
+    for (std::size_t i = std::min(count, t * share); i < std::min(count, (t + 1) * share); ++i)
+      collated_[i].Offset += base;
+  }
 }
 
 int TvomSortKeys::CompareCollated(const Collated& a, const Collated& b) const {
@@ -351,14 +446,15 @@ int TvomSortKeys::CompareCollated(const Collated& a, const Collated& b) const {
 
 TvomSortKeys::Outcome TvomSortKeys::SortCollated(std::vector<TvomRecord*>& records) {
   if (collator_error_ && collated_values_ >= 2) std::rethrow_exception(collator_error_);
+  if (collator_ != nullptr) MakeCollationKeys();
   if (entry_.Options & mtifoDescending)
-    std::stable_sort(
-        collated_.begin(), collated_.end(),
-        [this](const Collated& a, const Collated& b) { return CompareCollated(b, a) < 0; });
+    ParallelStableSort(collated_, [this](const Collated& a, const Collated& b) {
+      return CompareCollated(b, a) < 0;
+    });
   else
-    std::stable_sort(
-        collated_.begin(), collated_.end(),
-        [this](const Collated& a, const Collated& b) { return CompareCollated(a, b) < 0; });
+    ParallelStableSort(collated_, [this](const Collated& a, const Collated& b) {
+      return CompareCollated(a, b) < 0;
+    });
   // Equal keys are equal texts; two nulls are equal too.
   bool duplicate = false;
   for (std::size_t i = 0; i < collated_.size(); ++i) {
@@ -642,6 +738,17 @@ void TvomIndex::Rebuild() {
 
 Integer TvomIndex::LowerBound(const TvomFieldList* fields, const TvomRecord* key) const {
   Integer lo = 0, hi = Count();
+  // Rows come in mostly at either end: after every entry (appends in key
+  // order) or before every entry (a scan's file rows, whose null key all
+  // earlier file rows share and which sorts first). Both ends are tried
+  // before halving: halving would read some twenty records scattered over
+  // a big table for each of them, a cache miss each.
+  if (hi > 0) {
+    if (CompareRecords(fields, key, Refs(hi - 1), false, false) > 0) return hi;
+    if (CompareRecords(fields, key, Refs(0), false, false) <= 0) return 0;
+    lo = 1;
+    --hi;
+  }
   while (lo < hi) {
     const Integer mid = lo + (hi - lo) / 2;
     if (CompareRecords(fields, key, Refs(mid), false, false) > 0)

@@ -450,6 +450,14 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   virtual void UpdateToDataSetAll(TDataSet* destination, const String& keyFields);
   virtual Integer CopyRecords(TDataSet* source, TDataSet* destination, bool convertWideStrings,
                               Integer limit);
+  // Appends to this open table copies of the records of `source`'s store
+  // with the given serials, in that order, byte for byte (records gone
+  // since are skipped), as LoadFromDataSet copies a whole table: only when
+  // both lay every field out alike and nothing would see the records go in
+  // one by one. No events run and no progress is reported; the indexes
+  // take each record in as they take a posted one, and the cursor goes to
+  // the first record. Answers false, having appended nothing, otherwise.
+  bool AppendStoredRecords(TvomCustomMemTable* source, const std::vector<Integer>& serials);
   void CopyFieldProperties(TField* source, TField* destination);
   void CopyFieldsProperties(TDataSet* source, TDataSet* destination);
 
@@ -715,6 +723,16 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // numbered fields, links that DisableControls leaves listening, a load
   // limit). Answers false, having copied nothing, otherwise.
   bool CopyStoredRecords(TvomCustomMemTable* source);
+  // Whether CopyStoredRecords could copy `source`'s records into this
+  // table, index upkeep apart.
+  bool CanCopyStoredRecordsOf(TvomCustomMemTable* source) const;
+  // Stores copies of `source`'s stored records of `serials` in that order
+  // (those gone skipped), sharing their data where the stores allow;
+  // `sourceContents` is the source store's TableID when the serials were
+  // taken (a cleared source ends the copy). With `progress` it is reported
+  // every 100 records. Returns the number of records stored.
+  Integer CopyStoredSerials(TvomCustomMemTable* source, const std::vector<Integer>& serials,
+                            Integer sourceContents, bool progress);
   // Raises the highest used auto-increment value to the buffer's value.
   void NoteAutoIncValue(const TvomRecord* buffer);
   // The 1-based record number before which an inserted buffer goes:

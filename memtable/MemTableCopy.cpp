@@ -244,23 +244,27 @@ bool SameRecordLayout(const TvomCommon& from, const TvomCommon& to,
 
 }  // namespace
 
-bool TvomCustomMemTable::CopyStoredRecords(TvomCustomMemTable* source) {
+bool TvomCustomMemTable::CanCopyStoredRecordsOf(TvomCustomMemTable* source) const {
   // Appending and posting each record runs the dataset's events, the
   // fields' events and checks and the links of the table: with none of
   // them there to see anything, a copy is the source's stored bytes.
-  if (source->State() != dsBrowse || source->HasCalcFields() || LoadLimit() > 0 ||
-      EnableIndexes() || OnLoadRecord || OnLoadField || BeforeInsert || AfterInsert ||
-      OnNewRecord || BeforePost || AfterPost || BeforeScroll || AfterScroll || OnPostError ||
-      master_link_->Active() || auto_inc_field_ != nullptr || HasUnsilencedLinks())
+  if (source->State() != dsBrowse || source->HasCalcFields() || LoadLimit() > 0 || OnLoadRecord ||
+      OnLoadField || BeforeInsert || AfterInsert || OnNewRecord || BeforePost || AfterPost ||
+      BeforeScroll || AfterScroll || OnPostError || master_link_->Active() ||
+      auto_inc_field_ != nullptr || HasUnsilencedLinks())
     return false;
   // Values packed by one table's handlers mean something only to them.
-  for (const TvomCustomMemTable* table : {source, this})
+  for (const TvomCustomMemTable* table : {static_cast<const TvomCustomMemTable*>(source), this})
     if (table->OnCompressField || table->OnDecompressField || table->OnCompressBlobStream ||
         table->OnDecompressBlobStream)
       return false;
-  const std::vector<FieldPair> pairs = MapFields(source, this, true, false);
-  if (!SameRecordLayout(source->Store(), Store(), pairs, FieldCount())) return false;
+  const std::vector<FieldPair> pairs =
+      MapFields(source, const_cast<TvomCustomMemTable*>(this), true, false);
+  return SameRecordLayout(source->Store(), Store(), pairs, FieldCount());
+}
 
+bool TvomCustomMemTable::CopyStoredRecords(TvomCustomMemTable* source) {
+  if (EnableIndexes() || !CanCopyStoredRecordsOf(source)) return false;
   // The records the source shows, by serial: a progress handler may change
   // the source between two notices, and then the records still to copy are
   // taken as they are by then (those deleted are skipped).
@@ -275,9 +279,33 @@ bool TvomCustomMemTable::CopyStoredRecords(TvomCustomMemTable* source) {
   });
 
   Progress(0, mtpcCopy);
-  const Integer total = OnProgress ? source->RecordCount() : -1;
-  if (total < 1) Progress(50, mtpcCopy);
   SetLoadedCompletely(true);
+  const Integer count = CopyStoredSerials(source, serials, sourceContents, true);
+  Progress(100, mtpcCopy);
+  SetLoadCount(count);
+  return true;
+}
+
+bool TvomCustomMemTable::AppendStoredRecords(TvomCustomMemTable* source,
+                                             const std::vector<Integer>& serials) {
+  if (source == nullptr || source == this || !Active()) return false;
+  CheckBrowseMode();
+  if (!CanCopyStoredRecordsOf(source)) return false;
+  DisableControls();
+  TScopeExit restore([&] {
+    EnableControls();
+    First();
+  });
+  // Each record goes into the indexes as a posted one would.
+  CopyStoredSerials(source, serials, source->Store().TableID(), false);
+  return true;
+}
+
+Integer TvomCustomMemTable::CopyStoredSerials(TvomCustomMemTable* source,
+                                              const std::vector<Integer>& serials,
+                                              Integer sourceContents, bool progress) {
+  const Integer total = progress && OnProgress ? source->RecordCount() : -1;
+  if (progress && total < 1) Progress(50, mtpcCopy);
   TvomCommon& from = source->Store();
   const auto fixedSize = static_cast<std::size_t>(from.FixedSize());
   // Where the stores allow it, a copy shares the source record's data area
@@ -320,9 +348,7 @@ bool TvomCustomMemTable::CopyStoredRecords(TvomCustomMemTable* source) {
       ++count;
     }
   }
-  Progress(100, mtpcCopy);
-  SetLoadCount(count);
-  return true;
+  return count;
 }
 
 void TvomCustomMemTable::LoadFromDataSet(TDataSet* source, TvomCopyOptions options) {

@@ -364,8 +364,14 @@ TField* TFields::Fields(Integer index) const {
 }
 
 TField* TFields::FindField(const String& name) const {
-  for (TField* field : fields_)
-    if (SameText(field->FullName(), name)) return field;
+  for (TField* field : fields_) {
+    // A field's full name is its own name unless it sits in an ADT field:
+    // compared in place, without a copy per field (a table's handlers look
+    // fields up by name at every row posted).
+    const TObjectField* parent = field->ParentField();
+    const bool ownName = parent == nullptr || parent->DataType() != ftADT;
+    if (SameText(ownName ? field->FieldName() : field->FullName(), name)) return field;
+  }
   return nullptr;
 }
 

@@ -2,7 +2,6 @@
 #include "platform/rtl/DateTime.h"
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <string_view>
 
@@ -179,10 +178,18 @@ class DateTimeFormatter {
   }
 
  private:
+  // The decimal digits of `value`, zero-padded to `width` (at most 10).
+  // Written out by hand: a file list formats a date per row, and printf's
+  // machinery was most of that.
   static void AppendNumber(String& out, unsigned value, int width) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*u", width, value);
-    out += buffer;
+    char digits[16];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (n < width && n < 10) digits[n++] = '0';
+    while (n > 0) out += digits[--n];
   }
 
   void AppendGeneral(String& out, int depth) {

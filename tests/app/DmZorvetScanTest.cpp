@@ -9,6 +9,8 @@
 #include <tuple>
 
 #include "catalog/FindFile.h"
+#include "memtable/Index.h"
+#include "memtable/RecordStore.h"
 #include "platform/rtl/Paths.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -411,6 +413,8 @@ TEST_F(ScanTest, TheWorkingCopyFollowsScansDeletionsAndEdits) {
   ASSERT_EQ(copied.size(), 12u);
   const std::vector<String> walk = {"OTHER", "top.txt", "Photos", "b.txt", "2004", "a.jpg"};
   for (std::size_t i = 0; i < walk.size(); ++i) EXPECT_EQ(copied[6 + i].dirname, walk[i]);
+  // They went in as stored, sharing the catalogue's data as a whole copy does.
+  EXPECT_TRUE(TvomCommon::SharesData(module_->MTFiles->CurrentIndex()->Refs(11)));
 
   EXPECT_EQ(module_->DeleteDisk("1A2B:3C4D"), 6);
   temp_.Write("disc/new.txt", "n");

@@ -1,5 +1,6 @@
 // The search's name matching, column sorting, the fill of a list from a
 // catalogue table with its icons, and the search over a scanned disc.
+#include <algorithm>
 #include <filesystem>
 
 #include "app/FileLists.h"
@@ -44,6 +45,11 @@ TEST(NamePattern, MatchesAsTheSearchCutsIt) {
       {"\xff", "\xff.bin", true},  // ... but matches itself
       {"*\xe9t", "caf\xe9t", true},
       {"*\xe9T", "caf\xe9", false},
+      {"*.TXT", "a.txt", true},  // ASCII names compared without upper-casing them
+      {"ab*", "a", false},       // a first piece longer than the name
+      {"*txt*", "txt", true},    // a further piece as long as the name
+      {"*txts", "txt", false},
+      {"a*é", "abc", false},  // a piece beyond ASCII in an ASCII name
   };
   for (const TMatchCase& c : cases)
     EXPECT_EQ(TNamePattern(c.pattern).Matches(c.name), c.matches)
@@ -124,6 +130,13 @@ TEST_F(FileListsTest, FillListsTheFolderWithSizesDatesAndTotal) {
   for (Integer i = 0; i < 3; ++i)
     sizes[list->Items()->Item(i)->Caption()] = list->Items()->Item(i)->SubItems()->Strings(0);
   EXPECT_EQ(sizes, (std::map<String, String>{{"C100", "100"}, {"a9.TXT", "9"}, {"b10.txt", "10"}}));
+  // The items follow the table's order, and its cursor ends past the last row.
+  std::vector<String> names;
+  for (module_->MTFiles->First(); !module_->MTFiles->Eof(); module_->MTFiles->Next())
+    names.push_back(module_->MTFiles->FieldByName("DirName")->AsString());
+  FillList(list, module_->MTFiles, false, icons);
+  EXPECT_EQ(Captions(list), names);
+  EXPECT_TRUE(module_->MTFiles->Eof());
 
   // A second fill replaces the items; a closed table leaves the list empty.
   EXPECT_EQ(FillList(list, module_->MTFiles, false, icons), 119);
@@ -211,7 +224,7 @@ TEST_F(FileListsTest, SearchFindsDisksFoldersAndFilesAndRestoresTheFilter) {
   const String filter = files->Filter();
   Integer pumped = 0;
   EXPECT_EQ(SearchNames(files, found, "*c", [&] { ++pumped; }), 4);
-  EXPECT_EQ(pumped, 4);
+  EXPECT_EQ(pumped, 1);  // once, the hits copied as they are stored
   std::vector<String> names;
   for (found->First(); !found->Eof(); found->Next())
     names.push_back(found->FieldByName("dirname")->AsString());
@@ -243,6 +256,10 @@ TEST_F(FileListsTest, ASearchWhoseMessagesChangeTheTableGoesOnFromTheCursor) {
   files->SetFiltered(false);
   const Integer rows = files->RecordCount();
   files->SetFiltered(true);
+  // A handler on the results keeps their rows from going in as stored: each
+  // is posted, and the messages are pumped after each.
+  Integer posted = 0;
+  found->AfterPost = [&](TDataSet*) { ++posted; };
   // What the first hit's messages do: delete the table's last row, which
   // leaves the cursor on the row before it, now the last.
   bool changed = false;
@@ -255,8 +272,57 @@ TEST_F(FileListsTest, ASearchWhoseMessagesChangeTheTableGoesOnFromTheCursor) {
                         }),
             1);
   EXPECT_EQ(found->RecordCount(), 1);
+  EXPECT_EQ(posted, 1);
   files->SetFiltered(false);
   EXPECT_EQ(files->RecordCount(), rows - 1);
+
+  // Copied as stored, every hit is in before the messages change the table.
+  found->AfterPost = nullptr;
+  files->SetFiltered(true);
+  Integer pumped = 0;
+  EXPECT_EQ(SearchNames(files, found, "*",
+                        [&] {
+                          ++pumped;
+                          files->Last();
+                          files->Delete();
+                        }),
+            rows - 1);
+  EXPECT_EQ(pumped, 1);
+  EXPECT_EQ(found->RecordCount(), rows - 1);
+  EXPECT_TRUE(files->Filtered());
+}
+
+TEST_F(FileListsTest, ABigSearchFindsWhatTheMatcherFindsRowByRow) {
+  // Enough rows for the names to be matched on several threads, some of
+  // them beyond ASCII (decided with the locale's case mapping).
+  ScanSample();
+  TvomMemTable* files = module_->MTFiles;
+  files->SetFiltered(false);
+  TvomMemTable* found = module_->MtFound;
+  TField* name = files->FieldByName("DirName");
+  const char* const stems[] = {"Report", "été", "TXT", "a.txt", "Été.TXT", "notes.txtx", "x"};
+  files->DisableControls();
+  for (Integer i = 0; i < 30000; ++i) {
+    files->Append();
+    name->SetAsString(String(stems[i % 7]) + std::to_string(i % 11) + (i % 3 ? ".txt" : ".doc"));
+    files->FieldByName("FileSize")->SetAsInteger(i);
+    files->Post();
+  }
+  files->EnableControls();
+  for (const char* pattern : {"*.txt", "été*", "*", "r*1", "É"}) {
+    const TNamePattern match(pattern);
+    std::vector<String> expected;
+    files->SetFiltered(false);
+    for (files->First(); !files->Eof(); files->Next())
+      if (match.Matches(name->AsString())) expected.push_back(name->AsString());
+    EXPECT_EQ(SearchNames(files, found, pattern), static_cast<Integer>(expected.size())) << pattern;
+    std::vector<String> names;
+    for (found->First(); !found->Eof(); found->Next())
+      names.push_back(found->FieldByName("DirName")->AsString());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << pattern;
+  }
 }
 
 // The lists ask the shell for the icons of files on the catalogue's drives,

@@ -75,6 +75,8 @@ TEST(FieldDefinitions, StructuresAndArraysBecomeNestedFieldsNumberedInWalkOrder)
   ASSERT_NE(adt, nullptr);
   EXPECT_EQ(adt->FieldCount(), 2);
   EXPECT_EQ(ds.FieldByName("ADDR.ZIP")->FieldNo(), 4);
+  EXPECT_EQ(ds.FindField("zip"), nullptr);  // a field of an ADT goes by its full name only
+  EXPECT_EQ(ds.FindField("addr.zip")->FieldNo(), 4);
   EXPECT_EQ(ds.FieldByName("SCORES[2]")->FieldNo(), 8);
   EXPECT_EQ(ds.FieldByName("LAST")->FieldNo(), 9);
   EXPECT_EQ(defs->Find("LAST")->FieldNo(), 9);

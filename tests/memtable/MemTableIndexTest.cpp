@@ -88,3 +88,21 @@ TEST_F(MemTableIndexes, OnFilterIndexLeavesRecordsOut) {
   table->SetIndexName("Short");
   EXPECT_EQ(Column(*table, "Name"), Texts({"Ann", "Cy"}));
 }
+
+TEST(MemTableSortedAppends, RowsGoingInAtEitherEndOrBetweenKeepTheOrder) {
+  // Keys after every entry, before every entry, equal to the first or the
+  // last, null, and in between: each row lands where the order wants it.
+  auto table = NewPeopleTable();
+  table->Open();
+  table->SortOn("Id", mtcoNone);
+  const std::vector<Variant> ids = {5, 9, 1, 5, Null(), 7, 9, Null(), 0, 12, 1, 6, Null(), 3};
+  Integer row = 0;
+  for (const Variant& id : ids) table->AppendRecord({id, "row " + std::to_string(++row)});
+  std::vector<String> keys;
+  for (table->First(); !table->Eof(); table->Next())
+    keys.push_back(table->FieldByName("Id")->AsString());
+  EXPECT_EQ(keys, (std::vector<String>{"", "", "", "0", "1", "1", "3", "5", "5", "6", "7", "9", "9",
+                                       "12"}));
+  // Found by key, each of them.
+  for (Integer id : {0, 1, 3, 5, 6, 7, 9, 12}) EXPECT_TRUE(table->Locate("Id", id, {})) << id;
+}

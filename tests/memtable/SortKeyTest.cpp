@@ -158,6 +158,26 @@ TEST(SortKeyTest, EveryKeyTypeSortsAsTheRecordComparisonDoes) {
   }
 }
 
+TEST(SortKeyTest, ABigTextSortMadeOnSeveralThreadsKeepsTheOrder) {
+  // Enough rows for the keys to be made and sorted in parts; texts repeat
+  // (equal keys keep slot order across the parts) and some are null.
+  auto table = KeysTable();
+  const std::vector<String> texts = {"apple", "Apple", "äpfel", "Zebra", "zebra", "b-c", "bc", ""};
+  table->DisableControls();
+  for (Integer row = 1; row <= 60000; ++row) {
+    table->Append();
+    table->FieldByName("Row")->SetAsInteger(row);
+    if (row % 7 != 0)
+      table->FieldByName("T")->SetAsString(texts[static_cast<std::size_t>(row * 31 % 8)] +
+                                           std::to_string(row * 7919 % 13));
+    table->Post();
+  }
+  table->EnableControls();
+  for (const TvomMemTableCompareOptions options :
+       {mtcoNone, mtcoCaseInsensitive, mtcoDescending | mtcoCaseInsensitive})
+    ExpectSameOrder(*table, "T", options);
+}
+
 TEST(SortKeyTest, UniqueSortsRaiseOnEqualKeysAndNullsOnly) {
   auto table = KeysTable();
   AppendRows(*table, {{1, 30}, {2, 10}, {3, 20}});

@@ -135,3 +135,48 @@ TEST(MemTableStoredCopy, ASourceClearedDuringTheCopyHasNoMoreRowsToGive) {
     EXPECT_EQ(copy.FieldByName("Id")->AsInteger(), 100);
   }
 }
+
+TEST(MemTableStoredCopy, AppendingChosenRecordsKeepsTheirOrderAndTheDestinationsRows) {
+  auto source = MixedSource(30);
+  TvomIndex* order = source->CurrentIndex();
+  // Rows 25, 3 and 10 in that order, and one deleted after it was chosen.
+  std::vector<Integer> serials;
+  for (Integer id : {25, 3, 10, 7}) serials.push_back(order->Refs(id - 1)->Serial);
+  ASSERT_TRUE(source->Locate("Id", 7, {}));
+  source->Delete();
+
+  TvomMemTable results(nullptr);
+  results.LoadFromDataSet(source.get(), coStructure);
+  results.EmptyTable();
+  results.AppendRecord({100, "kept"});
+  results.SortOn("Id", {});
+  Integer notices = 0;
+  results.OnProgress = [&](TDataSet*, Integer, TvomProgressCode) { ++notices; };
+  ASSERT_TRUE(results.AppendStoredRecords(source.get(), serials));
+  EXPECT_EQ(notices, 0);
+  EXPECT_EQ(results.RecordCount(), 4);
+  // The sorted order took the new rows in; the cursor is on the first.
+  EXPECT_EQ(results.FieldByName("Id")->AsInteger(), 3);
+  std::vector<Integer> ids;
+  for (results.First(); !results.Eof(); results.Next())
+    ids.push_back(results.FieldByName("Id")->AsInteger());
+  EXPECT_EQ(ids, (std::vector<Integer>{3, 10, 25, 100}));
+  // Values as stored, to the fraction of a day.
+  ASSERT_TRUE(results.Locate("Id", 25, {}));
+  EXPECT_EQ(results.FieldByName("When")->AsDateTime(), TDateTime(40000.25 + 25));
+  EXPECT_TRUE(results.FieldByName("Note")->IsNull());
+  ASSERT_TRUE(results.Locate("Id", 10, {}));
+  EXPECT_EQ(results.FieldByName("Note")->AsString(), String(200, 'a' + 10));
+
+  // In the order of appending, the records follow the destination's own.
+  results.SortOn(String(), {});
+  ids.clear();
+  for (results.First(); !results.Eof(); results.Next())
+    ids.push_back(results.FieldByName("Id")->AsInteger());
+  EXPECT_EQ(ids, (std::vector<Integer>{100, 25, 3, 10}));
+
+  // A handler that would see each row go in refuses the copy.
+  results.BeforePost = [](TDataSet*) {};
+  EXPECT_FALSE(results.AppendStoredRecords(source.get(), serials));
+  EXPECT_EQ(results.RecordCount(), 4);
+}

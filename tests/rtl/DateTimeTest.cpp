@@ -148,6 +148,7 @@ TEST(FormatDateTimeLetters, DateParts) {
   EXPECT_EQ(FormatDateTime("yy yyyy", Sample()), "24 2024");
   EXPECT_EQ(FormatDateTime("YYYY-MM-DD", Sample()), "2024-03-05");
   EXPECT_EQ(FormatDateTime("ddddd", Sample()), "05/03/2024");
+  EXPECT_EQ(FormatDateTime("yyyy yy z zzz hh", EncodeDate(7, 1, 1)), "0007 07 0 000 00");
 }
 
 TEST(FormatDateTimeLetters, TimeParts) {
