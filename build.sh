@@ -205,6 +205,7 @@ case "$cmd" in
     install_missing
     "$ROOT/tools/check-layers.sh"
     "$ROOT/tools/check-format.sh"
+    "$ROOT/tools/check-function-length.sh"
     configure_and_build "$ROOT/build"
     run_suite "$ROOT/build"
     # Both compilers stay clean: the tests built by clang too (without the
