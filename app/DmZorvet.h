@@ -210,8 +210,10 @@ class TDmZorvet : public TDataModule {
   void AppendFolderRow(const String& path);
   void AppendFileRow(const String& name, const TSearchRec& rec);
   // Deletes, in one pass over the catalogue, the rows for which `doomed`
-  // (reading the current row) holds; with `report`, tells the status bar the
-  // rows left after each. Returns the count.
+  // (reading the current row) holds, all at once where the table allows it
+  // and row by row otherwise; with `report`, tells the status bar the rows
+  // left (after each row when row by row). Leaves the table past its last
+  // row. Returns the count.
   Integer DeleteRowsWhere(const std::function<bool()>& doomed, bool report);
   // Removes the rows appended by a scan that failed.
   void RemoveScannedRows();

@@ -12,7 +12,9 @@
 // largest id left after deleting the disk first, so the rows are the same.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/DmZorvet.h"
 #include "app/StoredValues.h"
@@ -502,9 +504,26 @@ Integer TDmZorvet::UpdateFilesFromScan() {
 }
 
 Integer TDmZorvet::DeleteRowsWhere(const std::function<bool()>& doomed, bool report) {
-  Integer count = 0;
   MTDir->DisableControls();
   TScopeExit enable([&] { MTDir->EnableControls(); });
+  // The rows to go, found in one walk and deleted together: deleting a
+  // disk row by row searched every index for each row and repainted the
+  // status bar each time, minutes for a large disk in a large catalogue.
+  std::vector<Integer> serials;
+  MTDir->ReadRecords([&] {
+    if (doomed()) serials.push_back(MTDir->GetActiveRecord()->Serial);
+    return true;
+  });
+  if (const std::optional<Integer> deleted = MTDir->DeleteStoredRecords(serials)) {
+    // Where the row-by-row walk below ends: past the last row.
+    MTDir->Last();
+    if (report && *deleted > 0) {
+      Status(1, IntToStr(MTDir->RecordCount()));
+      ProcessMessages();
+    }
+    return *deleted;
+  }
+  Integer count = 0;
   MTDir->First();
   while (!MTDir->Eof()) {
     if (!doomed()) {

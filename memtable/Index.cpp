@@ -968,3 +968,28 @@ void TvomIndex::Upkeep(TvomIndexChange change, bool changerIsThisTable, Integer 
     }
   }
 }
+
+Integer TvomIndex::DropRecords(const std::vector<const TvomRecord*>& doomed) {
+  if (doomed.empty()) return 0;
+  // Which indexes drop the records follows Upkeep's delete: an index that
+  // is not kept up keeps its references (stale until its next rebuild),
+  // except the current one, which the table walks.
+  const bool current = table_->Indexes().Current() == this;
+  const bool maintained = !(options_ & mtcoNonMaintained);
+  bool drop = true;
+  if (!maintained || (!table_->EnableIndexes() && !current)) {
+    drop = current;
+    ordered_ = false;
+  } else if (!ordered_) {
+    drop = current;
+  }
+  if (!drop) return 0;
+  std::vector<TvomRecord*> kept = refs_.ToVector();
+  const std::size_t before = kept.size();
+  std::erase_if(kept, [&](const TvomRecord* record) {
+    return std::binary_search(doomed.begin(), doomed.end(), record);
+  });
+  const auto gone = static_cast<Integer>(before - kept.size());
+  if (gone > 0) refs_.Assign(kept);
+  return gone;
+}

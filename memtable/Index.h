@@ -143,6 +143,10 @@ class TvomIndex {
   // Upkeep of one change (see TvomIndexes::Upkeep).
   void Upkeep(TvomIndexChange change, bool changerIsThisTable, Integer position, TvomRecord* stored,
               const TvomRecord* newValues);
+  // Upkeep of the deletion of every record in `doomed` (sorted by address),
+  // in one pass over the references; the same as a delete's Upkeep for each
+  // without versioning. Answers how many references went.
+  Integer DropRecords(const std::vector<const TvomRecord*>& doomed);
   void PlaceAt(Integer pos, TvomRecord* record);
 
   String name_;

@@ -112,6 +112,10 @@ void TvomIndexes::Upkeep(TvomIndexChange change, bool changerIsThisTable, Intege
     index->Upkeep(change, changerIsThisTable, position, stored, newValues);
 }
 
+void TvomIndexes::DropRecords(const std::vector<const TvomRecord*>& doomed) {
+  for (const auto& index : indexes_) index->DropRecords(doomed);
+}
+
 TvomIndex* TvomIndexes::IndexBeginningWith(const TvomFieldList& fields) const {
   for (Integer i = Count() - 1; i >= 0; --i) {
     TvomIndex* index = Items(i);

@@ -73,6 +73,9 @@ class TvomIndexes {
   // Brings every index up to date after a change (see TvomCommon::UpdateIndexes).
   void Upkeep(TvomIndexChange change, bool changerIsThisTable, Integer position, TvomRecord* stored,
               const TvomRecord* newValues);
+  // The upkeep of deleting the records in `doomed` (sorted by address) at
+  // once, without versioning (see TvomCommon::DropFromIndexes).
+  void DropRecords(const std::vector<const TvomRecord*>& doomed);
 
   // Searches the current index's records for the key record over `fields`,
   // through an ordered index that begins with those fields when the current

@@ -458,6 +458,18 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // take each record in as they take a posted one, and the cursor goes to
   // the first record. Answers false, having appended nothing, otherwise.
   bool AppendStoredRecords(TvomCustomMemTable* source, const std::vector<Integer>& serials);
+  // [MemTableEditing.cpp] Deletes the records of this table's store with
+  // the given serials (serials of records gone are skipped, repeats count
+  // once) in one pass: each index is filtered once, the records go from the
+  // store in the order given (as Delete on each in turn would free them),
+  // and the data links hear of it once, when the table's controls come
+  // back. A pending edit or insert is posted first. The cursor stays on its
+  // record, or when that went, on the next one left in the current index,
+  // as Delete leaves it. Only when nothing
+  // would see the records go one by one: no versioning, no delete or scroll
+  // events, no unsilenced links. Answers the number deleted, or nothing,
+  // having deleted nothing, otherwise (the caller then deletes row by row).
+  std::optional<Integer> DeleteStoredRecords(const std::vector<Integer>& serials);
   void CopyFieldProperties(TField* source, TField* destination);
   void CopyFieldsProperties(TDataSet* source, TDataSet* destination);
 
@@ -726,6 +738,7 @@ class TvomCustomMemTable : public TDataSet, public TvomStoreClient {
   // Whether CopyStoredRecords could copy `source`'s records into this
   // table, index upkeep apart.
   bool CanCopyStoredRecordsOf(TvomCustomMemTable* source) const;
+  bool CanDeleteStoredRecords() const;
   // Stores copies of `source`'s stored records of `serials` in that order
   // (those gone skipped), sharing their data where the stores allow;
   // `sourceContents` is the source store's TableID when the serials were

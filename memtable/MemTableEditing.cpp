@@ -6,9 +6,13 @@
 // store's lock and names the stored record by serial.
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
+#include "memtable/Index.h"
 #include "memtable/MemTable.h"
+#include "memtable/RecordStore.h"
 #include "platform/rtl/Checked.h"
+#include "platform/rtl/ScopeExit.h"
 
 // --- new records ------------------------------------------------------------------------
 
@@ -191,6 +195,54 @@ void TvomCustomMemTable::InternalDelete() {
   if (pos >= 0) cursor_ = pos;
   ClipCursor();
   CursorPosChanged();
+}
+
+bool TvomCustomMemTable::CanDeleteStoredRecords() const {
+  // Delete runs these for each record, and a versioned delete keeps the
+  // record for undo and in the indexes that show deleted records.
+  return !store_->EnableVersioning() && !BeforeDelete && !AfterDelete && !BeforeScroll &&
+         !AfterScroll && !OnDeleteError && !HasUnsilencedLinks();
+}
+
+std::optional<Integer> TvomCustomMemTable::DeleteStoredRecords(
+    const std::vector<Integer>& serials) {
+  if (!Active()) return std::nullopt;
+  CheckBrowseMode();
+  if (!CanDeleteStoredRecords()) return std::nullopt;
+  DisableControls();
+  TScopeExit restore([&] { EnableControls(); });
+  UpdateCursorPos();
+  TvomStoreLock hold(*store_);
+  std::vector<TvomRecord*> doomed;
+  doomed.reserve(serials.size());
+  for (Integer serial : serials)
+    if (TvomRecord* record = store_->RecordBySerial(serial)) doomed.push_back(record);
+  std::vector<const TvomRecord*> sorted(doomed.begin(), doomed.end());
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::unordered_set<const TvomRecord*> seen;
+    std::erase_if(doomed, [&](const TvomRecord* record) { return !seen.insert(record).second; });
+  }
+  if (doomed.empty()) return 0;
+
+  // The cursor keeps its record, or takes the next one left: it moves back
+  // by the records going before it.
+  const TvomIndex* current = CurrentIndex();
+  const Integer end = std::min(cursor_, current->Count());
+  Integer goneBefore = 0;
+  for (Integer p = 0; p < end; ++p)
+    if (std::binary_search(sorted.begin(), sorted.end(), current->Refs(p))) ++goneBefore;
+  store_->DropFromIndexes(sorted);
+  for (TvomRecord* record : doomed) store_->DeleteRecord(record);
+  store_->SetModified(true);
+  if (cursor_ >= 0) cursor_ -= goneBefore;
+  ClipCursor();
+  CursorPosChanged();
+  Resync({});
+  if (AttachedAutoRefresh()) store_->RefreshOtherTables(this);
+  SetRepositionTarget(-1);
+  return static_cast<Integer>(doomed.size());
 }
 
 void TvomCustomMemTable::InternalCancel() {

@@ -891,6 +891,10 @@ void TvomCommon::UpdateIndexes(TvomIndexChange change, TvomStoreClient* changer,
   });
 }
 
+void TvomCommon::DropFromIndexes(const std::vector<const TvomRecord*>& doomed) {
+  ForEachActiveTable([&](TvomStoreClient* table) { table->Indexes().DropRecords(doomed); });
+}
+
 // --- versions ------------------------------------------------------------------------------
 
 void TvomCommon::Rollback() {

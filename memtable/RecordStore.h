@@ -356,6 +356,11 @@ class TvomCommon {
   // (an insert may pass the stored record itself).
   void UpdateIndexes(TvomIndexChange change, TvomStoreClient* changer, Integer position,
                      TvomRecord* stored, const TvomRecord* newValues);
+  // The index upkeep of deleting every record in `doomed` (sorted by
+  // address, all of them stored here), for every open attached table: each
+  // index is filtered once instead of searched once a record. REQUIRES:
+  // versioning off (a versioned delete keeps the record in some indexes).
+  void DropFromIndexes(const std::vector<const TvomRecord*>& doomed);
 
   // --- versions -----------------------------------------------------------------
   // Undoes the changes of the current transaction level.
