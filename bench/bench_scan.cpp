@@ -5,12 +5,13 @@
 //   - the data module's scan of a generated disc (100,000 files in 5,000
 //     folders, mapped as a CD-ROM drive) into an empty catalogue and into
 //     one of 1,000,000 rows, against the bare TFindFile walk of the disc;
-//   - deleting a disk of 10,000 rows from a catalogue of 1,000,000 rows,
-//     against one pass over the table reading each row's SN.
+//   - deleting a disk of 10,000 and one of 100,000 rows from a catalogue of
+//     1,000,000 rows, against one pass over the table reading each row's SN.
 // Every timed run starts from the same catalogue: what a run added or
 // deleted is put back outside the timing.
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "app/DmZorvet.h"
 #include "bench/CatalogTable.h"
@@ -33,6 +34,7 @@ using namespace bench;
 constexpr std::size_t kFiles = 100000;
 constexpr std::size_t kFolders = 5000;
 constexpr std::size_t kDeletedRows = 10000;
+constexpr std::size_t kLargeDeletedRows = 100000;
 constexpr const char* kDiscSerial = "1234:5678";
 
 ScratchFolder& Scratch() {
@@ -122,14 +124,20 @@ struct TProgram {
   std::unique_ptr<TDmZorvet> module;
 };
 
-// A disk of its own, appended after the catalogue as a scan appends it.
-const std::vector<Row>& DeletedDisk() {
-  static const std::vector<Row> disk = [] {
-    std::vector<Row> rows = MakeCatalogRows(kDeletedRows);
-    for (Row& row : rows) row[cSN] = std::string("DEAD:BEEF");
-    return rows;
-  }();
+// A disk of its own of `rows` rows, appended after the catalogue as a scan
+// appends it.
+const std::vector<Row>& DeletedDisk(std::size_t rows) {
+  static std::map<std::size_t, std::vector<Row>> disks;
+  std::vector<Row>& disk = disks[rows];
+  if (disk.empty()) {
+    disk = MakeCatalogRows(rows);
+    for (Row& row : disk) row[cSN] = std::string("DEAD:BEEF");
+  }
   return disk;
+}
+
+std::string DeletePath(const char* path, std::size_t diskRows) {
+  return diskRows == kDeletedRows ? path : std::string(path) + "-100k";
 }
 
 void Walk(benchmark::State& state) {
@@ -168,15 +176,20 @@ void Scan(benchmark::State& state) {
 
 void Delete(benchmark::State& state) {
   const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  const std::size_t diskRows = static_cast<std::size_t>(state.range(1));
   TProgram program;
   program.Fill(rows);
   TDmZorvet& dm = *program.module;
-  const std::vector<Row>& disk = DeletedDisk();
+  const std::vector<Row>& disk = DeletedDisk(diskRows);
   AppendRows(*dm.MTDir, disk);
+  // The indexes the program's table has once browsed: the tree and the
+  // search locate by id, the main window by path.
+  dm.MTDir->Locate("id", Variant(Integer{1}), {});
+  dm.MTDir->Locate("Path", Variant(String(kDiscSerial)), {loCaseInsensitive});
   Measure(
-      state, "delete", kDeletedRows,
+      state, DeletePath("delete", diskRows), diskRows,
       [&] {
-        if (dm.DeleteDisk("DEAD:BEEF") != static_cast<Integer>(kDeletedRows))
+        if (dm.DeleteDisk("DEAD:BEEF") != static_cast<Integer>(diskRows))
           state.SkipWithError("rows missed");
       },
       [&] { AppendRows(*dm.MTDir, disk); });
@@ -184,11 +197,12 @@ void Delete(benchmark::State& state) {
 
 void Pass(benchmark::State& state) {
   const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  const std::size_t diskRows = static_cast<std::size_t>(state.range(1));
   TProgram program;
   program.Fill(rows);
   TvomMemTable& table = *program.module->MTDir;
-  AppendRows(table, DeletedDisk());
-  Measure(state, "pass", kDeletedRows, [&] {
+  AppendRows(table, DeletedDisk(diskRows));
+  Measure(state, DeletePath("pass", diskRows), diskRows, [&] {
     Integer found = 0;
     table.DisableControls();
     TField* sn = table.FieldByName("SN");
@@ -211,15 +225,20 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Iterations(3);
   benchmark::RegisterBenchmark("delete", Delete)
-      ->Arg(1000000)
+      ->Args({1000000, kDeletedRows})
+      ->Args({1000000, kLargeDeletedRows})
       ->Unit(unit)
       ->UseRealTime()
       ->Iterations(3);
   benchmark::RegisterBenchmark("pass", Pass)
-      ->Arg(1000000)
+      ->Args({1000000, kDeletedRows})
+      ->Args({1000000, kLargeDeletedRows})
       ->Unit(unit)
       ->UseRealTime()
       ->Iterations(3);
-  return RunAndReport(
-      argc, argv, {{"scan-empty", "walk", 3.0}, {"scan-1M", "walk", 3.0}, {"delete", "pass", 3.0}});
+  return RunAndReport(argc, argv,
+                      {{"scan-empty", "walk", 3.0},
+                       {"scan-1M", "walk", 3.0},
+                       {"delete", "pass", 3.0},
+                       {"delete-100k", "pass-100k", 3.0}});
 }

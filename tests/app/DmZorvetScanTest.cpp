@@ -376,6 +376,43 @@ TEST_F(ScanTest, DeleteDiskRemovesOnlyThatDisksRows) {
   EXPECT_EQ(module_->MTFiles->RecordCount(), 12);
 }
 
+// A disk between two others goes in one pass, or row by row when the table
+// has a handler that must see each delete; either way the rows left are the
+// others in their order and the table stands past its last row.
+TEST_F(ScanTest, DeleteDiskLeavesTheOtherRowsInOrderInOnePassOrRowByRow) {
+  MapDisc(MakeDisc());
+  OpenModule();
+  ASSERT_EQ(Scan(), "");
+  ASSERT_EQ(Scan("0000:0001", "OTHER"), "");
+  ASSERT_EQ(Scan("0000:0002", "THIRD"), "");
+  auto key = [](const TRow& r) { return std::tuple(r.sn, r.dirname, r.id, r.idparent); };
+  auto keysWithout = [&](const String& sn) {
+    std::vector<decltype(key(TRow{}))> keys;
+    for (const TRow& row : Rows(module_->MTDir))
+      if (row.sn != sn) keys.push_back(key(row));
+    return keys;
+  };
+  auto keys = [&] { return keysWithout(""); };
+
+  auto expected = keysWithout("0000:0001");
+  module_->MTDir->First();
+  EXPECT_EQ(module_->DeleteDisk("0000:0001"), 6);
+  EXPECT_TRUE(module_->MTDir->Eof());
+  EXPECT_EQ(keys(), expected);
+  EXPECT_EQ(window_.status[1], "12");
+
+  Integer deletes = 0;
+  module_->MTDir->AfterDelete = [&](TDataSet*) { ++deletes; };
+  expected = keysWithout("0000:0002");
+  module_->MTDir->First();
+  EXPECT_EQ(module_->DeleteDisk("0000:0002"), 6);
+  EXPECT_TRUE(module_->MTDir->Eof());
+  EXPECT_EQ(deletes, 6);
+  EXPECT_EQ(keys(), expected);
+  EXPECT_EQ(window_.status[1], "6");
+  module_->MTDir->AfterDelete = nullptr;
+}
+
 // MTFiles after a scan holds the catalogue's rows whether the scan copied
 // the whole catalogue or brought the copy up to date; only the new disk's
 // root lacks its sizes there.
