@@ -97,6 +97,15 @@ TvomCommon::~TvomCommon() {
 }
 
 void LeaveStoredRecordsToProcessEnd() {
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker would report every record left: under it they are
+  // freed as before, so that a real leak still shows.
+  return;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return;
+#endif
+#endif
   records_left_to_process_end.store(true, std::memory_order_relaxed);
 }
 

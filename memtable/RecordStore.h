@@ -54,7 +54,8 @@ class TvomStoreClient;
 // main loop, when all that is left is tearing down (a million catalogue
 // rows took most of a second to free, a buffer at a time). Only the memory
 // is left: nothing else about clearing or destroying a store changes.
-// Never call it in a process that goes on using tables.
+// Never call it in a process that goes on using tables. Under the address
+// sanitizer it does nothing, so that the leak checker stays meaningful.
 void LeaveStoredRecordsToProcessEnd();
 
 // Storage flags of a field (TvomCommon::FieldFlags).
