@@ -1,11 +1,11 @@
 // memtable/LengthBuffer.cpp
 #include "memtable/LengthBuffer.h"
 
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "memtable/MemTableErrors.h"
+#include "platform/rtl/Memory.h"
 
 namespace {
 
@@ -17,18 +17,28 @@ void StoreLength(Byte* buffer, Integer length) {
   buffer[3] = static_cast<Byte>(n >> 24);
 }
 
-}  // namespace
-
-Byte* AllocLengthBuffer(Integer length) {
+// A buffer of `length` bytes, left as they were, after its stored length.
+Byte* NewBuffer(Integer length) {
   if (length < 0) throw ERangeError(SvomInvalidArgument);
-  auto* buffer = static_cast<Byte*>(std::calloc(static_cast<std::size_t>(length) + 4, 1));
-  if (buffer == nullptr) throw std::bad_alloc();
+  auto* buffer = static_cast<Byte*>(TakeSmallBytes(static_cast<std::size_t>(length) + 4));
   StoreLength(buffer, length);
   return buffer;
 }
 
+}  // namespace
+
+// Buffers come from the small byte lists (platform/rtl/Memory.h): a table of
+// a million rows holds several million of them, mostly a few dozen bytes,
+// and the heap would add a header and round each to 16 bytes. The stored
+// length gives the size to give back.
+Byte* AllocLengthBuffer(Integer length) {
+  Byte* buffer = NewBuffer(length);
+  std::memset(LengthBufferData(buffer), 0, static_cast<std::size_t>(length));
+  return buffer;
+}
+
 Byte* MakeLengthBuffer(const void* data, Integer length) {
-  Byte* buffer = AllocLengthBuffer(length);
+  Byte* buffer = NewBuffer(length);
   if (length > 0) std::memcpy(LengthBufferData(buffer), data, static_cast<std::size_t>(length));
   return buffer;
 }
@@ -39,7 +49,8 @@ Byte* DuplicateLengthBuffer(const Byte* buffer) {
 }
 
 void FreeLengthBuffer(Byte* buffer) {
-  std::free(buffer);
+  if (buffer == nullptr) return;
+  GiveSmallBytes(buffer, static_cast<std::size_t>(LengthBufferSize(buffer)) + 4);
 }
 
 Integer LengthBufferSize(const Byte* buffer) {

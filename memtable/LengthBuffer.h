@@ -6,7 +6,10 @@
 // length; nullptr stands for "no buffer" everywhere.
 //
 // Ownership: a buffer belongs to the record whose indirect entry points at it
-// (see Record.h); whoever clears that entry frees the buffer.
+// (see Record.h); whoever clears that entry frees the buffer, with
+// FreeLengthBuffer only: buffers are not heap blocks (they come from the
+// small byte lists of platform/rtl/Memory.h, sized by their stored length,
+// which therefore never changes once made).
 #pragma once
 
 #include "platform/rtl/Types.h"

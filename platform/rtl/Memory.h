@@ -25,7 +25,12 @@
 //     16-byte size class up to kLargestSmallObject, per thread, fed in
 //     batches from pool blocks that are never given back. A thread's lists go
 //     to shared ones when it ends. Users: the tree view's nodes
-//     (platform/controls/TreeView).
+//     (platform/controls/TreeView). Small byte runs (TakeSmallBytes,
+//     GiveSmallBytes) work the same with 8-byte classes aligned to 8, for
+//     data without a type of its own: the indirect values of the record
+//     store's records (memtable/LengthBuffer), millions of texts of a few
+//     dozen bytes each, which the heap would give a header and 16-byte
+//     rounding each (about 12 bytes more per text on average).
 //  4. Slab pools (TSlabPool, platform/rtl/MemorySlabs.h): blocks of one size
 //     cut from slabs that grow with the pool (heap memory while small, whole
 //     regions once large). A pool belongs to whoever made it; an empty slab
@@ -172,3 +177,12 @@ void* TakeSmallObject(std::size_t size);
 // Gives back memory of TakeSmallObject(size), on any thread (nullptr does
 // nothing).
 void GiveSmallObject(void* memory, std::size_t size) noexcept;
+
+// Memory for `size` bytes aligned to 8 (no object of a type needing more
+// goes there), from the calling thread's lists of 8-byte classes when size is
+// at most kLargestSmallObject, else (and under the address sanitizer) from
+// the heap. Throws std::bad_alloc.
+void* TakeSmallBytes(std::size_t size);
+// Gives back memory of TakeSmallBytes(size), on any thread (nullptr does
+// nothing).
+void GiveSmallBytes(void* memory, std::size_t size) noexcept;

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr std::size_t kAlignment = 16;
+// Blocks' alignment and size step (see MemorySlabs.h).
+constexpr std::size_t kAlignment = 8;
 constexpr std::size_t kSmallestSlab = 16 * 1024;
 constexpr std::size_t kLargeSlab = kHugePageBytes;
 // Once its slabs hold this much, a pool takes large slabs only: below it a

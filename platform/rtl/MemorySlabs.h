@@ -21,8 +21,11 @@
 // from the heap one by one.
 //
 // Every block the pool hands out may be freed in any order; a block that the
-// pool did not hand out is freed as the heap's. Blocks are aligned for any
-// type. Blocks still out when the pool is destroyed keep their slab (it is
+// pool did not hand out is freed as the heap's. Blocks are aligned to 8
+// bytes, enough for the records (pointers and 4-byte counts; their data
+// areas are read with memcpy), and sized to the next multiple of 8: a
+// million records of a size just past a multiple of 16 would otherwise
+// carry 8 spare bytes each. Blocks still out when the pool is destroyed keep their slab (it is
 // leaked rather than freed under them).
 //
 // A pool serves one owner, whose lock guards it, until another owner comes

@@ -1,6 +1,7 @@
 // platform/rtl/MemorySmall.cpp
 //
-// The small objects of platform/rtl/Memory.h (TakeSmallObject).
+// The small objects and byte runs of platform/rtl/Memory.h (TakeSmallObject,
+// TakeSmallBytes).
 #include "platform/rtl/Memory.h"
 
 #include <cstddef>
@@ -10,9 +11,9 @@
 
 namespace {
 
-// One free list per 16-byte size class, fed from pool blocks that are never
-// given back, so that an object freed late (a tree in a static object) still
-// has somewhere to return its memory.
+// One free list per size class (kGrain bytes apart), fed from pool blocks
+// that are never given back, so that an object freed late (a tree in a
+// static object) still has somewhere to return its memory.
 //
 // A tree may live on any thread, each on its own, so every thread keeps
 // free lists of its own and takes no lock for an object it makes or frees;
@@ -20,6 +21,7 @@ namespace {
 // when its own run dry. A thread's lists go back to the shared ones when it
 // ends; objects freed on it after that (by its thread-end or static
 // destructors) go straight to the shared lists.
+template <std::size_t kGrain>
 class TSmallObjects {
  public:
   static bool Pooled(std::size_t size) {
@@ -55,7 +57,6 @@ class TSmallObjects {
   struct TFree {
     TFree* next;
   };
-  static constexpr std::size_t kGrain = 16;
   static constexpr std::size_t kClasses = kLargestSmallObject / kGrain;
   // Fresh objects a thread takes from the shared memory at once.
   static constexpr std::size_t kBatch = 64;
@@ -166,20 +167,43 @@ class TSmallObjects {
   static thread_local TLocal local_;
 };
 
-thread_local TSmallObjects::TLocal TSmallObjects::local_{};
+template <std::size_t kGrain>
+thread_local typename TSmallObjects<kGrain>::TLocal TSmallObjects<kGrain>::local_{};
+
+// Objects of any type (aligned to 16) and plain bytes (aligned to 8).
+using TObjectLists = TSmallObjects<16>;
+using TByteLists = TSmallObjects<8>;
+
+template <class TLists>
+void* TakeFrom(std::size_t size) {
+  if (!TLists::Pooled(size)) return ::operator new(size);
+  return TLists::Take(size);
+}
+
+template <class TLists>
+void GiveTo(void* memory, std::size_t size) noexcept {
+  if (!memory) return;
+  if (!TLists::Pooled(size)) {
+    ::operator delete(memory);
+    return;
+  }
+  TLists::Give(memory, size);
+}
 
 }  // namespace
 
 void* TakeSmallObject(std::size_t size) {
-  if (!TSmallObjects::Pooled(size)) return ::operator new(size);
-  return TSmallObjects::Take(size);
+  return TakeFrom<TObjectLists>(size);
 }
 
 void GiveSmallObject(void* memory, std::size_t size) noexcept {
-  if (!memory) return;
-  if (!TSmallObjects::Pooled(size)) {
-    ::operator delete(memory);
-    return;
-  }
-  TSmallObjects::Give(memory, size);
+  GiveTo<TObjectLists>(memory, size);
+}
+
+void* TakeSmallBytes(std::size_t size) {
+  return TakeFrom<TByteLists>(size);
+}
+
+void GiveSmallBytes(void* memory, std::size_t size) noexcept {
+  GiveTo<TByteLists>(memory, size);
 }

@@ -4,6 +4,9 @@
 // buffers that hold indirect values.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "memtable/MemTableErrors.h"
 #include "memtable/RecordStore.h"
 #include "platform/data/Fields.h"
@@ -27,6 +30,27 @@ TEST(LengthBufferTest, HoldsLengthAndBytes) {
   EXPECT_EQ(Byte{1}, zeroed[1]);  // 300 = 0x12C
   for (Integer i = 0; i < 300; ++i) ASSERT_EQ(0, LengthBufferData(zeroed)[i]);
   FreeLengthBuffer(zeroed);
+}
+
+TEST(LengthBufferTest, BuffersFreedAmongOthersLeaveTheRestIntact) {
+  // Buffers are given back by their stored length: freeing some of many
+  // lengths and making new ones in their place must not touch the others.
+  std::vector<std::pair<Byte*, Byte>> made;
+  auto make = [&](Integer length, Byte fill) {
+    std::vector<Byte> bytes(static_cast<std::size_t>(length), fill);
+    made.emplace_back(MakeLengthBuffer(bytes.data(), length), fill);
+  };
+  for (Integer i = 0; i < 3000; ++i) make(i % 1100, static_cast<Byte>(i));
+  for (std::size_t i = 0; i < made.size(); i += 2) FreeLengthBuffer(made[i].first);
+  for (std::size_t i = 0; i < made.size(); i += 2) made[i].first = nullptr;
+  for (Integer i = 0; i < 1500; ++i) make((i * 7) % 1100, static_cast<Byte>(i + 1));
+  for (const auto& [buffer, fill] : made) {
+    if (buffer == nullptr) continue;
+    const Integer length = LengthBufferSize(buffer);
+    for (Integer at = 0; at < length; ++at) ASSERT_EQ(fill, LengthBufferData(buffer)[at]);
+    FreeLengthBuffer(buffer);
+  }
+  FreeLengthBuffer(nullptr);
 }
 
 TEST(LayoutTest, FixedFieldsFollowEachOtherWithANullFlagEach) {

@@ -18,19 +18,28 @@
 namespace {
 
 TEST(RecordPool, BlocksAreAlignedDistinctAndWritable) {
+  constexpr std::size_t kSizes[] = {1, 7, 8, 9, 15, 16, 17, 1700, 4096, 100000};
   TSlabPool pool;
   std::set<void*> seen;
   std::vector<void*> blocks;
-  for (std::size_t size : {1u, 15u, 16u, 17u, 1700u, 4096u, 100000u}) {
+  for (std::size_t size : kSizes) {
     for (int i = 0; i < 50; ++i) {
       bool zeroed;
       void* block = pool.Allocate(size, zeroed);
-      EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(block) % 16);
+      EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(block) % alignof(TvomRecord));
       EXPECT_TRUE(seen.insert(block).second);
-      std::memset(block, 0xAB, size);
+      std::memset(block, static_cast<int>(blocks.size() % 251), size);
       blocks.push_back(block);
     }
   }
+  // Each block still holds its own bytes: none overlaps the next.
+  std::size_t at = 0;
+  for (std::size_t size : kSizes)
+    for (int i = 0; i < 50; ++i, ++at) {
+      const auto* bytes = static_cast<const unsigned char*>(blocks[at]);
+      ASSERT_EQ(at % 251, bytes[0]);
+      ASSERT_EQ(at % 251, bytes[size - 1]);
+    }
   EXPECT_EQ(blocks.size(), pool.LiveCount());
   for (void* block : blocks) pool.Free(block);
   EXPECT_EQ(0u, pool.LiveCount());

@@ -151,12 +151,16 @@ TEST(Regions, TakenRegionsAreFreshAlignedAndDistinctForEachUse) {
   for (std::byte* region : regions) ReturnRegion(region, kHugePageBytes);
 }
 
-TEST(SmallObjects, SizesOfEveryClassAreDistinctAlignedAndReused) {
+// Takes memory of every size up to past the largest class from `take`,
+// fills each run, checks that none overlaps another and that each is
+// aligned to `align`, and gives it all back.
+void CheckSizesOfEveryClass(void* (*take)(std::size_t), void (*give)(void*, std::size_t),
+                            std::size_t align) {
   std::vector<std::pair<void*, std::size_t>> taken;
-  for (std::size_t size = 1; size <= kLargestSmallObject + 64; size += 13) {
-    void* memory = TakeSmallObject(size);
+  for (std::size_t size = 1; size <= kLargestSmallObject + 64; size += 5) {
+    void* memory = take(size);
     ASSERT_NE(memory, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % 16, 0u) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % align, 0u) << size;
     std::memset(memory, static_cast<int>(size % 251), size);
     taken.emplace_back(memory, size);
   }
@@ -165,14 +169,35 @@ TEST(SmallObjects, SizesOfEveryClassAreDistinctAlignedAndReused) {
     ASSERT_EQ(bytes[0], size % 251) << size;
     ASSERT_EQ(bytes[size - 1], size % 251) << size;
   }
-  for (const auto& [memory, size] : taken) GiveSmallObject(memory, size);
-  GiveSmallObject(nullptr, 8);
+  for (const auto& [memory, size] : taken) give(memory, size);
+  give(nullptr, 8);
   if (kPoolsOnHeap) return;
-  // The object given back last in a class is the next one taken there.
-  void* first = TakeSmallObject(40);
-  GiveSmallObject(first, 40);
-  EXPECT_EQ(TakeSmallObject(40), first);
-  GiveSmallObject(first, 40);
+  // What is given back last in a class is the next one taken there, also
+  // for another size of the same class.
+  void* first = take(40);
+  give(first, 40);
+  EXPECT_EQ(take(36), first);
+  give(first, 36);
+}
+
+TEST(SmallObjects, SizesOfEveryClassAreDistinctAlignedAndReused) {
+  CheckSizesOfEveryClass(TakeSmallObject, GiveSmallObject, 16);
+}
+
+TEST(SmallObjects, ByteRunsKeepClassesOfTheirOwnEightBytesApart) {
+  CheckSizesOfEveryClass(TakeSmallBytes, GiveSmallBytes, 8);
+  if (kPoolsOnHeap) return;
+  // Runs of 9 to 16 bytes share a class, apart from those of 1 to 8 and
+  // from the objects' 16-byte one.
+  void* run = TakeSmallBytes(16);
+  GiveSmallBytes(run, 16);
+  void* object = TakeSmallObject(16);
+  void* smaller = TakeSmallBytes(8);
+  EXPECT_NE(smaller, run);
+  EXPECT_EQ(TakeSmallBytes(9), run);
+  GiveSmallBytes(run, 9);
+  GiveSmallBytes(smaller, 8);
+  GiveSmallObject(object, 16);
 }
 
 TEST(SmallObjects, ObjectsOutliveTheThreadThatMadeThem) {
