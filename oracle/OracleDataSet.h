@@ -296,8 +296,26 @@ class TOracleDataSet : public TDataSet,
   // column can still narrow by the first two characters.
   static String CaseInsensitiveCondition(const String& Text, const String& Column);
   // Colours the dataset's data-aware controls in QBE mode, restores them
-  // outside it.
+  // outside it: the QBE colour handler's work, when one is installed and
+  // the dataset is not being designed.
   void UpdateQBEColors();
+  // The controls coloured and the colour each got, kept for the handler:
+  // compared with what the application holds, never followed, since one
+  // may have gone since.
+  struct TQBEColoured {
+    const TComponent* Control;
+    TColor Color;
+  };
+  struct TQBEColouredControls {
+    std::vector<TQBEColoured> Font, Background;
+  };
+  TQBEColouredControls& QBEColouredControls() { return qbe_coloured_; }
+  // What colours the controls: the window side of the Oracle layer
+  // (oracle/ui/OracleQBEColors.cpp) installs it in every program that
+  // links it; without one no control is coloured. Installs `handler`
+  // (empty: none) and returns the one it replaces.
+  using TQBEColorHandler = std::function<void(TOracleDataSet& dataSet)>;
+  static TQBEColorHandler SetQBEColorHandler(TQBEColorHandler handler);
 
   TOracleDataSetEvent BeforeQBE;
   TOracleDataSetEvent AfterQBE;
@@ -824,18 +842,9 @@ class TOracleDataSet : public TDataSet,
   // The condition record's values into the fields' conditions, and those
   // into the SQL text.
   void PrepareQBEQuery();
-  // Colours (or with `colour` false restores) `component` when it is a
-  // remembered or a data-aware control of this dataset, and what it owns.
-  void ColorQBEControls(TComponent* component, bool colour);
   std::unique_ptr<TQBEDefinition> qbe_definition_ = std::make_unique<TQBEDefinition>(this);
   std::vector<TQBEFieldState> qbe_field_states_;  // as before the mode
-  // The controls coloured and the colour each got, compared with what the
-  // application holds, never followed: one may have gone since.
-  struct TQBEColoured {
-    const TComponent* Control;
-    TColor Color;
-  };
-  std::vector<TQBEColoured> qbe_font_controls_, qbe_background_controls_;
+  TQBEColouredControls qbe_coloured_;
   bool qbe_modified_ = false;
   String qbe_saved_sql_;  // before the conditions were added
 };

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "oracle/OracleDataSet.h"
-#include "platform/controls/Dialogs.h"
 #include "platform/data/NumericFields.h"
+#include "platform/rtl/MessageDialogHook.h"
 #include "platform/rtl/StringUtils.h"
 
 namespace {
@@ -71,7 +71,8 @@ void ApplyDisplayFormats(TNumericField* field, Integer precision, Integer scale)
 void TOracleDataSet::SetEnforceConstraints(bool value) {
   const TComponentState state = ComponentState();
   if (state.Contains(csDesigning) && !state.Contains(csLoading))
-    ShowMessage("EnforceConstraints is obsolete. Use OracleDictionary.EnforceConstraints instead");
+    MessageDialog("EnforceConstraints is obsolete. Use OracleDictionary.EnforceConstraints instead",
+                  mtCustom, TMsgDlgButtons{mbOK});
   dictionary_->SetEnforceConstraints(value);
 }
 

@@ -7,7 +7,6 @@
 #include "oracle/OracleDictionary.h"
 #include "oracle/OracleTableInfo.h"
 #include "oracle/OracleText.h"
-#include "platform/controls/Form.h"
 #include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/StringUtils.h"
 

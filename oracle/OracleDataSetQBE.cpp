@@ -1,18 +1,14 @@
 // oracle/OracleDataSetQBE.cpp
 //
 // Query by example: entering and leaving the mode, the conditions typed
-// turned into the SQL text, and the colours of the data-aware controls
-// while the mode lasts.
+// turned into the SQL text, and the handler that colours the data-aware
+// controls while the mode lasts (oracle/ui/OracleQBEColors.cpp).
 #include <algorithm>
 #include <cmath>
 
 #include "oracle/OracleDataSet.h"
 #include "oracle/OracleDataSetSql.h"
-#include "platform/controls/Application.h"
-#include "platform/controls/Control.h"
-#include "platform/data/DataSource.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/PropertyRegistry.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Unicode.h"
 
@@ -279,55 +275,21 @@ String TOracleDataSet::CaseInsensitiveCondition(const String& Text, const String
 
 // --- colours ------------------------------------------------------------------------
 
-void TOracleDataSet::UpdateQBEColors() {
-  const TColor font = qbe_definition_->QBEFontColor();
-  const TColor background = qbe_definition_->QBEBackgroundColor();
-  if (ComponentState().Contains(csDesigning) || !Application) return;
-  // What was coloured is restored even when the colours were cleared since.
-  if (qbe_mode_ ? font == clNone && background == clNone
-                : qbe_font_controls_.empty() && qbe_background_controls_.empty())
-    return;
-  // Both ways walk what the application holds: a remembered control is
-  // only touched when it is still there.
-  for (Integer i = 0; i < Application->ComponentCount(); ++i)
-    ColorQBEControls(Application->Components(i), qbe_mode_);
-  if (!qbe_mode_) qbe_font_controls_.clear(), qbe_background_controls_.clear();
+namespace {
+
+TOracleDataSet::TQBEColorHandler& QBEColorHandler() {
+  static TOracleDataSet::TQBEColorHandler handler;
+  return handler;
 }
 
-void TOracleDataSet::ColorQBEControls(TComponent* component, bool colour) {
-  // A remembered control is restored only while it still shows the colour
-  // it was given: a control freed meanwhile may have left its address to a
-  // new one, which is not to be touched.
-  auto restore = [](std::vector<TQBEColoured>& list, const TComponent* c, TColor now) {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const TQBEColoured& entry) {
-      return entry.Control == c && entry.Color == now;
-    });
-    if (it == list.end()) return false;
-    list.erase(it);
-    return true;
-  };
-  if (auto* control = dynamic_cast<TControl*>(component)) {
-    if (!colour) {
-      if (restore(qbe_background_controls_, control, control->Color())) control->SetColor(clWindow);
-      if (restore(qbe_font_controls_, control, control->Font()->Color()))
-        control->Font()->SetColor(clWindowText);
-    } else if (const TPropInfo* prop = GetPropInfo(control, "DataSource");
-               prop && prop->Kind == tkClass) {
-      const auto* source = dynamic_cast<TDataSource*>(GetObjectProp(control, prop));
-      if (source && source->DataSet() == this) {
-        const TColor background = qbe_definition_->QBEBackgroundColor();
-        const TColor font = qbe_definition_->QBEFontColor();
-        if (background != clNone && control->Color() == clWindow) {
-          control->SetColor(background);
-          qbe_background_controls_.push_back({control, background});
-        }
-        if (font != clNone && control->Font()->Color() == clWindowText) {
-          control->Font()->SetColor(font);
-          qbe_font_controls_.push_back({control, font});
-        }
-      }
-    }
-  }
-  for (Integer i = 0; i < component->ComponentCount(); ++i)
-    ColorQBEControls(component->Components(i), colour);
+}  // namespace
+
+TOracleDataSet::TQBEColorHandler TOracleDataSet::SetQBEColorHandler(TQBEColorHandler handler) {
+  std::swap(QBEColorHandler(), handler);
+  return handler;
+}
+
+void TOracleDataSet::UpdateQBEColors() {
+  if (ComponentState().Contains(csDesigning)) return;
+  if (const TQBEColorHandler& handler = QBEColorHandler()) handler(*this);
 }

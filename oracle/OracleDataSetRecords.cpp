@@ -10,10 +10,10 @@
 
 #include "oracle/OracleDataSet.h"
 #include "oracle/OracleTypes.h"
-#include "platform/controls/Dialogs.h"
 #include "platform/data/BlobFields.h"
 #include "platform/data/DataMessages.h"
 #include "platform/data/DateTimeFields.h"
+#include "platform/rtl/MessageDialogHook.h"
 #include "platform/rtl/StringUtils.h"
 
 namespace {
@@ -146,7 +146,8 @@ void TOracleDataSet::InternalInitFieldDefs() {
       case Oracle::otReference:
       case Oracle::otCursor:
         // The user learns why the column is missing; the rest still open.
-        ShowMessage(query->FieldName(column) + SkippedColumnText(query->FieldType(column)));
+        MessageDialog(query->FieldName(column) + SkippedColumnText(query->FieldType(column)),
+                      mtCustom, TMsgDlgButtons{mbOK});
         continue;
       default:
         continue;  // a kind of column a dataset cannot show

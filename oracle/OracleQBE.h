@@ -24,8 +24,8 @@
 // Threads: the definition belongs to the thread of its dataset.
 #pragma once
 
-#include "platform/controls/GraphicsObjects.h"
 #include "platform/rtl/Collection.h"
+#include "platform/rtl/ColorValue.h"
 #include "platform/rtl/Variant.h"
 
 class TOracleDataSet;

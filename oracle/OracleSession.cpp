@@ -10,11 +10,11 @@
 #include "oracle/OciHandle.h"
 #include "oracle/OracleQuery.h"
 #include "oracle/OracleSessionPool.h"
-#include "platform/controls/Screen.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageBoxHook.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/ScreenCursorHook.h"
 #include "platform/rtl/StringUtils.h"
 
 namespace {
@@ -375,14 +375,14 @@ void TOracleSession::RaiseCallError(Integer Source, bool OCI7Only) {
 // The busy cursor
 
 void TOracleSession::BeginBusy() {
-  if (busy_depth_++ > 0 || cursor_ == 0 || !Screen) return;
-  saved_cursor_ = Screen->Cursor();
-  Screen->SetCursor(TCursor(cursor_));
+  if (busy_depth_++ > 0 || cursor_ == 0 || !ScreenPresent()) return;
+  saved_cursor_ = ScreenCursor();
+  SetScreenCursor(SmallInt(cursor_));
 }
 
 void TOracleSession::EndBusy() {
-  if (busy_depth_ == 0 || --busy_depth_ > 0 || cursor_ == 0 || !Screen) return;
-  Screen->SetCursor(TCursor(saved_cursor_));
+  if (busy_depth_ == 0 || --busy_depth_ > 0 || cursor_ == 0 || !ScreenPresent()) return;
+  SetScreenCursor(SmallInt(saved_cursor_));
 }
 
 // ---------------------------------------------------------------------------

@@ -270,7 +270,7 @@ TMsgDlgButtons ConfirmButtons(const String& Letters) {
 }
 
 Integer ConfirmDialog(const String& Message, const String& Letters) {
-  return MessageDlg(Message, mtConfirmation, ConfirmButtons(Letters), 0);
+  return MessageDialog(Message, mtConfirmation, ConfirmButtons(Letters));
 }
 
 }  // namespace Oracle

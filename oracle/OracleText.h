@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "oracle/OracleErrors.h"
-#include "platform/controls/Dialogs.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/MessageDialogHook.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Variant.h"
 

@@ -8,6 +8,9 @@
 #     that nothing includes (the links are the real dependencies),
 #   - a folder with code that has no library line, or a tests/<name> folder
 #     without a library of that name,
+#   - a library named on the zorvet_without_windows line that links a window
+#     library (draw, win, winctrls, controls, display), directly or through
+#     the libraries it links,
 #   - anywhere in the project's code, an include that is not written from the
 #     repository root: "./..." or "../...", a name found beside the including
 #     file ("Helper.h"), or a name given by a macro (#include SOME_HEADER),
@@ -103,10 +106,11 @@ library_at() {
     return
   fi
   found=""
+  # The deepest folder wins: oracle/ui is a library of its own inside oracle.
   for name in "${names[@]}"; do
-    if [[ $1 == "${dir_of[$name]}/"* ]]; then
+    [[ $1 == "${dir_of[$name]}/"* ]] || continue
+    if [[ -z $found ]] || ((${#dir_of[$name]} > ${#dir_of[$found]})); then
       found=$name
-      break
     fi
   done
   library_of_folder[$folder]=$found
@@ -162,7 +166,11 @@ done <<<"$suspects"
 # beside the SDL display and the demonstration window they drive: they are
 # held to what those programs link instead (below, with --targets).
 check_includes() {
-  local self=$1 dir=$2 tests=$3 file line_no path
+  local self=$1 dir=$2 tests=$3 file line_no path inner="" name
+  # The folders of libraries inside this one's are theirs, not its.
+  for name in "${names[@]}"; do
+    [[ ${dir_of[$name]} == "$dir/"* ]] && inner+="${inner:+|}${dir_of[$name]}/"
+  done
   included=" "
   while IFS=: read -r file line_no path; do
     [[ $path =~ include[[:space:]]*[\<\"]([^\>\"]+) ]] || continue
@@ -184,7 +192,8 @@ check_includes() {
       included+="$found "
     fi
   done <<<"$(awk -v folder="$dir/" -v tests="$tests" -v ours="include[[:space:]]*[<\"]($roots)/" \
-    'index($0, folder) == 1 && $0 ~ ours &&
+    -v inner="^($inner)" \
+    'index($0, folder) == 1 && $0 ~ ours && !(inner != "^()" && $0 ~ inner) &&
     !(tests && $0 ~ /^[^:]*\/Sdl[^\/:]*\.cpp:/)' <<<"$all_includes")"
 }
 
@@ -211,6 +220,44 @@ for name in "${names[@]}"; do
   fi
   checked=$((checked + 1))
 done
+
+# The libraries named on the line
+#   zorvet_without_windows(<libraries>)
+# of CMakeLists.txt link no window library, neither directly nor through
+# what they link in turn (LINKS, followed down).
+window_libraries=" draw win winctrls controls display "
+while IFS=: read -r line_no text; do
+  args=${text#*zorvet_without_windows(}
+  args=${args%%)*}
+  for name in $args; do
+    if [[ -z ${dir_of[$name]:-} ]]; then
+      fail "CMakeLists.txt:$line_no: zorvet_without_windows names $name, which is no library"
+      continue
+    fi
+    seen=" " todo=("$name")
+    declare -A via=()
+    while ((${#todo[@]})); do
+      next=${todo[0]}
+      todo=("${todo[@]:1}")
+      [[ $seen == *" $next "* ]] && continue
+      seen+="$next "
+      if [[ $window_libraries == *" $next "* ]]; then
+        chain=$next hop=$next
+        while [[ -n ${via[$hop]:-} ]]; do
+          hop=${via[$hop]}
+          chain="$hop -> $chain"
+        done
+        fail "$name links the window library $next ($chain), but is declared without windows"
+        continue
+      fi
+      for dep in ${links_of[$next]:-}; do
+        [[ -n ${dir_of[$dep]:-} && -z ${via[$dep]:-} && $dep != "$name" ]] && via[$dep]=$next
+        todo+=("$dep")
+      done
+    done
+    unset via
+  done
+done < <(grep -nE '^[[:space:]]*zorvet_without_windows\(' CMakeLists.txt)
 
 # Every folder with code has its library line; every test folder its library.
 declared=" ${names[*]} "

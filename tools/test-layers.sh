@@ -102,6 +102,14 @@ output=$("$src/tools/check-layers.sh" --root "$src" --targets "$build/layers.tar
 expect "memtable includes data but does not link it"
 cp -p "$scratch/CMakeLists.txt" "$src/CMakeLists.txt"
 
+# A library declared without windows reaches none, not even through another.
+sed -i 's/^zorvet_library(oracle oracle USES \(.*\) LINKS \(.*\))/zorvet_library(oracle oracle USES \1 controls LINKS controls \2)/' \
+  "$src/CMakeLists.txt"
+output=$("$src/tools/check-layers.sh" --root "$src" --targets "$build/layers.targets" 2>&1) &&
+  fail "the check passed a library without windows that links one"
+expect "catalog links the window library controls (catalog -> oracle -> controls)"
+cp -p "$scratch/CMakeLists.txt" "$src/CMakeLists.txt"
+
 # Put right, the check passes and the compiles go ahead.
 while read -r file; do
   cp -p "$root/$file" "$src/$file"

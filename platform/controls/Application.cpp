@@ -16,6 +16,7 @@
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/Screen.h"
 #include "platform/rtl/MessageBoxHook.h"
+#include "platform/rtl/ScreenCursorHook.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Timer.h"
@@ -384,6 +385,8 @@ namespace {
 // The owners of the two globals.
 std::unique_ptr<TScreen> the_screen;
 std::unique_ptr<TApplication> the_application;
+// What the screen's cursor hook was before the control layer started.
+TScreenCursorHandler previous_screen_cursor;
 }  // namespace
 
 TModuleInit ControlsModule() {
@@ -395,8 +398,14 @@ TModuleInit ControlsModule() {
                        the_application = std::make_unique<TApplication>(nullptr);
                        Application = the_application.get();
                        InstallMessageDialogs();
+                       // The busy cursor of the layers below is the screen's.
+                       previous_screen_cursor = SetScreenCursorHandler(
+                           {[] { return Screen != nullptr; }, [] { return Screen->Cursor(); },
+                            [](SmallInt cursor) { Screen->SetCursor(TCursor(cursor)); }});
                      },
                      [] {
+                       SetScreenCursorHandler(std::move(previous_screen_cursor));
+                       previous_screen_cursor = {};
                        RemoveMessageDialogs();
                        Application = nullptr;
                        the_application.reset();

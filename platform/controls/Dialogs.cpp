@@ -28,6 +28,11 @@ TMessageBoxHandler& PreviousHandler() {
   return handler;
 }
 
+TMessageDialogHandler& PreviousDialogHandler() {
+  static TMessageDialogHandler handler;
+  return handler;
+}
+
 bool& Installed() {
   static bool installed = false;
   return installed;
@@ -390,6 +395,10 @@ void InstallMessageDialogs() {
       SetMessageBoxHandler([](HWND, const String& text, const String& caption, UINT type) {
         return ShowMessageBox(text, caption, type);
       });
+  PreviousDialogHandler() =
+      SetMessageDialogHandler([](const String& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+        return MessageDlg(text, type, buttons);
+      });
 }
 
 void RemoveMessageDialogs() {
@@ -397,4 +406,6 @@ void RemoveMessageDialogs() {
   Installed() = false;
   SetMessageBoxHandler(std::move(PreviousHandler()));
   PreviousHandler() = nullptr;
+  SetMessageDialogHandler(std::move(PreviousDialogHandler()));
+  PreviousDialogHandler() = nullptr;
 }

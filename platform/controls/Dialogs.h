@@ -10,7 +10,9 @@
 //
 // The control layer's start installs ShowMessageBox as the handler of
 // MessageBoxA (platform/rtl/MessageBoxHook.h), so every message box of the
-// program is one of these dialogs; its end puts the previous handler back.
+// program is one of these dialogs, and MessageDlg as the handler of
+// MessageDialog (platform/rtl/MessageDialogHook.h), for the code below the
+// window system; its end puts the previous handlers back.
 //
 // Tests answer dialogs through a responder (SetDialogResponder): once a
 // dialog is up and its modal loop runs, the responder is given what the
@@ -22,27 +24,11 @@
 #include <vector>
 
 #include "platform/controls/Form.h"
+#include "platform/rtl/MessageDialogHook.h"
 #include "platform/rtl/Set.h"
 
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn {
-  mbYes,
-  mbNo,
-  mbOK,
-  mbCancel,
-  mbAbort,
-  mbRetry,
-  mbIgnore,
-  mbAll,
-  mbNoToAll,
-  mbYesToAll,
-  mbHelp
-};
-using TMsgDlgButtons = Set<TMsgDlgBtn>;
-
-inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
-inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
-inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+// The dialog types, the buttons and the modal results:
+// platform/rtl/MessageDialogHook.h.
 
 // Shows a modal message dialog and returns the modal result of the button
 // pressed (mrYes, mrOk, ...; mrCancel when closed otherwise). The caption

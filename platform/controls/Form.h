@@ -43,6 +43,7 @@
 #include "platform/controls/Canvas.h"
 #include "platform/controls/WinControl.h"
 #include "platform/rtl/Events.h"
+#include "platform/rtl/MessageDialogHook.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -63,18 +64,7 @@ enum TPosition {
 enum TFormStateFlag { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = Set<TFormStateFlag>;
 
-using TModalResult = Integer;
-constexpr TModalResult mrNone = 0;
-constexpr TModalResult mrOk = 1;  // IDOK
-constexpr TModalResult mrCancel = 2;
-constexpr TModalResult mrAbort = 3;
-constexpr TModalResult mrRetry = 4;
-constexpr TModalResult mrIgnore = 5;
-constexpr TModalResult mrYes = 6;
-constexpr TModalResult mrNo = 7;
-constexpr TModalResult mrAll = 8;
-constexpr TModalResult mrNoToAll = 9;
-constexpr TModalResult mrYesToAll = 10;
+// TModalResult and the mr results: platform/rtl/MessageDialogHook.h.
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;

@@ -12,14 +12,11 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include "platform/rtl/ColorValue.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/WinTypes.h"
-
-using TColor = std::int32_t;
-
-constexpr TColor kSystemColorBit = static_cast<TColor>(0x80000000u);
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -37,8 +34,7 @@ constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clFuchsia = 0xFF00FF;
 constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clNone = 0x1FFFFFFF;
-constexpr TColor clDefault = 0x20000000;
+// clNone and clDefault: platform/rtl/ColorValue.h.
 
 // System colours by index (the same indexes as GetSysColor's).
 constexpr TColor SystemColor(int index) {

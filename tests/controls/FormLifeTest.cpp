@@ -3,6 +3,8 @@
 #include "platform/controls/Panel.h"
 #include "platform/controls/Timer.h"
 #include "platform/rtl/MessageBoxHook.h"
+#include "platform/rtl/MessageDialogHook.h"
+#include "platform/rtl/ScreenCursorHook.h"
 #include "platform/win/VirtualKeys.h"
 #include "tests/controls/ControlTestSupport.h"
 #include "tests/controls/DialogScript.h"
@@ -254,6 +256,29 @@ TEST_F(Dialogs, AnAnswerWithoutItsButtonIsAnError) {
   script.Expect("Continue?", mrAll);
   EXPECT_THROW(MessageDlg("Continue?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}),
                EInvalidOperation);
+}
+
+TEST_F(Dialogs, TheLayersBelowAskThroughTheSameDialogs) {
+  TDialogScript script;
+  script.Expect("Modify query?", mrNo);
+  script.Expect("Column skipped", mrOk);
+  EXPECT_EQ(MessageDialog("Modify query?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}), mrNo);
+  EXPECT_EQ(MessageDialog("Column skipped", mtCustom, TMsgDlgButtons{mbOK}), mrOk);
+  ASSERT_EQ(script.Seen.size(), 2u);
+  EXPECT_EQ(script.Seen[0].Caption, "Confirm");
+  EXPECT_EQ(script.Seen[0].Buttons, (std::vector<String>{"&Yes", "&No"}));
+  EXPECT_EQ(script.Seen[1].Caption, Application->Title());
+  EXPECT_EQ(script.Seen[1].Results, (std::vector<Integer>{mrOk}));
+}
+
+TEST_F(Dialogs, TheLayersBelowSetTheScreensCursor) {
+  const TCursor before = Screen->Cursor();
+  ASSERT_TRUE(ScreenPresent());
+  SetScreenCursor(crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  EXPECT_EQ(ScreenCursor(), crHourGlass);
+  SetScreenCursor(before);
+  EXPECT_EQ(Screen->Cursor(), before);
 }
 
 }  // namespace

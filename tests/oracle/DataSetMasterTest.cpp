@@ -4,15 +4,12 @@
 // link survives neither side's destruction.
 #include <gtest/gtest.h>
 
-#include "platform/controls/Application.h"
 #include "platform/data/DataMessages.h"
 #include "platform/data/NumericFields.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageBoxHook.h"
-#include "platform/rtl/ModuleInit.h"
-#include "platform/win/WindowSystem.h"
-#include "tests/controls/DialogScript.h"
 #include "tests/oracle/DataSetTestSupport.h"
+#include "tests/oracle/DialogAnswers.h"
 #include "tests/oracle/QueryTestSupport.h"
 
 namespace {
@@ -367,7 +364,6 @@ class DesignedMasterDetail : public MasterDetail {
  protected:
   void SetUp() override {
     MasterDetail::SetUp();
-    InitializeModules({ControlsModule()});
     detail_->SetMaster(nullptr);
     detail_->SetMasterFields("");
     detail_->ClearVariables();
@@ -377,7 +373,6 @@ class DesignedMasterDetail : public MasterDetail {
   }
   void TearDown() override {
     detail_.reset();
-    FinalizeModules();
     MasterDetail::TearDown();
   }
   String Variables() {
@@ -386,12 +381,10 @@ class DesignedMasterDetail : public MasterDetail {
       text += detail_->VariableName(i) + ":" + IntToStr(detail_->VariableType(i)) + ";";
     return text;
   }
-
-  TWindowSystem system_;
 };
 
 TEST_F(DesignedMasterDetail, TheForeignKeyGivesTheLinkAndTheWhereClause) {
-  TDialogScript script;
+  TDialogAnswers script;
   script.Expect("Modify query to add variables to WHERE clause?", mrYes);
   detail_->SetMaster(master_);
   EXPECT_EQ(detail_->DetailFields(), "DEPTNO");
@@ -400,7 +393,8 @@ TEST_F(DesignedMasterDetail, TheForeignKeyGivesTheLinkAndTheWhereClause) {
             "select rowid, e.* from emp e\n\nwhere deptno = :deptno\norder by empno\n");
   EXPECT_EQ(Variables(), ":DEPTNO:" + IntToStr(Integer(otInteger)) + ";");
   ASSERT_EQ(script.Seen.size(), 1u);
-  EXPECT_EQ(script.Seen[0].Caption, "Confirm");
+  EXPECT_EQ(script.Seen[0].Type, mtConfirmation);
+  EXPECT_EQ(script.Seen[0].Buttons, (TMsgDlgButtons{mbYes, mbNo}));
   // At run time the configured link works as it stands.
   master_->SetDesigning(false);
   detail_->SetDesigning(false);
@@ -413,7 +407,7 @@ TEST_F(DesignedMasterDetail, AnExistingWhereClauseIsReplacedOnlyWhenTheUserAgree
   detail_->SQL()->SetText("select * from emp where ename like 'A%' order by empno");
   detail_->DeclareVariable("old", otString);
   {
-    TDialogScript script;
+    TDialogAnswers script;
     script.Expect("NOTE: This will remove any existing WHERE clause", mrNo);
     detail_->SetMaster(master_);
   }
@@ -421,7 +415,7 @@ TEST_F(DesignedMasterDetail, AnExistingWhereClauseIsReplacedOnlyWhenTheUserAgree
   EXPECT_EQ(detail_->SQL()->Text(), "select * from emp where ename like 'A%' order by empno\n");
   EXPECT_EQ(Variables(), ":OLD:" + IntToStr(Integer(otString)) + ";");
   detail_->SetMaster(nullptr);
-  TDialogScript script;
+  TDialogAnswers script;
   script.Expect("Modify query", mrYes);
   detail_->SetMaster(master_);
   EXPECT_EQ(detail_->SQL()->Text(), "select * from emp where deptno = :deptno\norder by empno\n");
@@ -472,15 +466,8 @@ namespace {
 // and the dataset opens with the others.
 class UnshownColumns : public DataSetWorld {
  protected:
-  void SetUp() override {
-    DataSetWorld::SetUp();
-    InitializeModules({ControlsModule()});
-  }
-  void TearDown() override {
-    FinalizeModules();
-    DataSetWorld::TearDown();
-  }
-  TWindowSystem system_;
+  void SetUp() override { DataSetWorld::SetUp(); }
+  void TearDown() override { DataSetWorld::TearDown(); }
 };
 
 TEST_F(UnshownColumns, ObjectReferenceAndCursorColumnsAreNamedAndSkipped) {
@@ -491,7 +478,7 @@ TEST_F(UnshownColumns, ObjectReferenceAndCursorColumnsAreNamedAndSkipped) {
   Rule("^select ZIP, cursor", "columns ZIP 2 22 5 0\ncolumns C 116 0\nrow 1|select 1 from dual\n",
        true);
   {
-    TDialogScript script;
+    TDialogAnswers script;
     script.Expect("V: Objects will be supported in version 3.5", mrOk);
     script.Expect("R: References will be supported in version 3.5", mrOk);
     Open("select a.zip, value(a) v, ref(a) r from places a");
@@ -500,7 +487,7 @@ TEST_F(UnshownColumns, ObjectReferenceAndCursorColumnsAreNamedAndSkipped) {
     EXPECT_EQ(data_set_->Fields(0)->FieldName(), "ZIP");
     data_set_->Close();
   }
-  TDialogScript script;
+  TDialogAnswers script;
   script.Expect("C: Sub-queries not supported in dataset, use TOracleQuery instead", mrOk);
   Open("select ZIP, cursor(select 1 from dual) C from places");
   EXPECT_TRUE(data_set_->Active());

@@ -2,13 +2,8 @@
 // conditions the server receives, and what the mode refuses.
 #include <gtest/gtest.h>
 
-#include "platform/controls/Application.h"
-#include "platform/controls/DBCtrls.h"
-#include "platform/controls/Form.h"
 #include "platform/data/DataSource.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/ModuleInit.h"
-#include "platform/win/WindowSystem.h"
 #include "tests/oracle/DataSetTestSupport.h"
 
 namespace {
@@ -269,94 +264,6 @@ TEST_F(QBEWorld, ARecordEditedOutOfTheConditionsIsStillRefreshedThroughTheQuery)
   EXPECT_EQ(LastSelect(),
             "select rowid, d.*, price * 2 twice from discs d|where (id < 5)|and|"
             "(D.rowid = :quelt__rowid)");
-}
-
-// Data-aware controls on a form of the application.
-class QBEColours : public QBEWorld {
- protected:
-  void SetUp() override {
-    QBEWorld::SetUp();
-    system_ = std::make_unique<TWindowSystem>();
-    InitializeModules({ControlsModule()});
-    form_ = new TCustomForm(Application);
-    source_ = new TDataSource(form_);
-    source_->SetDataSet(data_set_.get());
-    data_set_->QBEDefinition()->SetQBEBackgroundColor(clYellow);
-    data_set_->QBEDefinition()->SetQBEFontColor(clBlue);
-  }
-  void TearDown() override {
-    // The controls go before the dataset they show.
-    delete form_;
-    FinalizeModules();
-    system_.reset();
-    QBEWorld::TearDown();
-  }
-  TDBEdit* Edit(TDataSource* source, const char* field) {
-    auto* edit = new TDBEdit(form_);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-    return edit;
-  }
-
-  std::unique_ptr<TWindowSystem> system_;
-  TCustomForm* form_ = nullptr;
-  TDataSource* source_ = nullptr;
-};
-
-TEST_F(QBEColours, ControlsOfTheDataSetTakeTheColoursWhileTheModeLasts) {
-  TDBEdit* title = Edit(source_, "TITLE");
-  TDBEdit* styled = Edit(source_, "ID");
-  styled->SetColor(clRed);
-  TDBEdit* unbound = Edit(new TDataSource(form_), "TITLE");
-  Open("select * from discs");
-  data_set_->SetQBEMode(true);
-  EXPECT_EQ(title->Color(), clYellow);
-  EXPECT_EQ(title->Font()->Color(), clBlue);
-  // A colour of the program's own is left alone.
-  EXPECT_EQ(styled->Color(), clRed);
-  EXPECT_EQ(styled->Font()->Color(), clBlue);
-  EXPECT_EQ(unbound->Color(), clWindow);
-  data_set_->SetQBEMode(false);
-  EXPECT_EQ(title->Color(), clWindow);
-  EXPECT_EQ(title->Font()->Color(), clWindowText);
-  EXPECT_EQ(styled->Color(), clRed);
-  EXPECT_EQ(styled->Font()->Color(), clWindowText);
-}
-
-TEST_F(QBEColours, ColoursComeBackWhenTheConditionsRunAndAfterCloseToo) {
-  TDBEdit* title = Edit(source_, "TITLE");
-  OpenDiscs();
-  Field("TITLE")->SetAsString("Blue*");
-  data_set_->ExecuteQBE();
-  EXPECT_EQ(title->Color(), clWindow);
-  // Entering again colours again, and leaving restores again.
-  data_set_->SetQBEMode(true);
-  EXPECT_EQ(title->Color(), clYellow);
-  data_set_->Close();
-  data_set_->QBEDefinition()->SetQBEBackgroundColor(clNone);
-  data_set_->SetQBEMode(false);
-  EXPECT_EQ(title->Color(), clWindow);
-  EXPECT_EQ(title->Font()->Color(), clWindowText);
-}
-
-TEST_F(QBEColours, ControlFreedDuringTheModeIsNotTouched) {
-  TDBEdit* title = Edit(source_, "TITLE");
-  OpenDiscs();
-  EXPECT_EQ(title->Color(), clYellow);
-  delete title;
-  TDBEdit* later = Edit(source_, "TITLE");
-  later->SetColor(clRed);
-  data_set_->SetQBEMode(false);
-  EXPECT_EQ(later->Color(), clRed);
-}
-
-TEST_F(QBEColours, NoColourSetLeavesControlsAlone) {
-  data_set_->QBEDefinition()->SetQBEBackgroundColor(clNone);
-  data_set_->QBEDefinition()->SetQBEFontColor(clNone);
-  TDBEdit* title = Edit(source_, "TITLE");
-  OpenDiscs();
-  EXPECT_EQ(title->Color(), clWindow);
-  EXPECT_EQ(title->Font()->Color(), clWindowText);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Two colours by their RGB values (0x00BBGGRR).
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kYellow = 0x00FFFF;
+
 using namespace std::string_literals;
 
 // The property name as stored definitions hold it, then the binary tag.
@@ -158,16 +162,16 @@ TEST_F(QBEDefinitionTest, AssigningCopiesSettingsAndFieldsButNotValues) {
   Definition()->SyncWithFieldDefs();
   Definition()->SetSaveQBEValues(false);
   Definition()->SetAllowFileWildCards(false);
-  Definition()->SetQBEFontColor(clRed);
-  Definition()->SetQBEBackgroundColor(clYellow);
+  Definition()->SetQBEFontColor(kRed);
+  Definition()->SetQBEBackgroundColor(kYellow);
   Definition()->FindField("TITLE")->SetValue("x");
   TOracleDataSet other(nullptr);
   other.SetQBEDefinition(Definition());
   const TQBEDefinition* copy = other.QBEDefinition();
   EXPECT_FALSE(copy->SaveQBEValues());
   EXPECT_FALSE(copy->AllowFileWildCards());
-  EXPECT_EQ(copy->QBEFontColor(), clRed);
-  EXPECT_EQ(copy->QBEBackgroundColor(), clYellow);
+  EXPECT_EQ(copy->QBEFontColor(), kRed);
+  EXPECT_EQ(copy->QBEBackgroundColor(), kYellow);
   ASSERT_EQ(copy->Count(), 3);
   EXPECT_TRUE(VarIsNull(copy->FindField("TITLE")->Value()));
   EXPECT_TRUE(copy->SameFields(*Definition()));

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessageBoxHook.h"
+#include "platform/rtl/ScreenCursorHook.h"
 #include "tests/oracle/SessionTestSupport.h"
 
 namespace {
@@ -464,6 +465,37 @@ TEST_F(SessionWorld, TwoThreadsWorkOnTwoThreadSafeSessions) {
   session->LogOn();
   EXPECT_EQ(One(*session, "select count(*) from counts where thread = 0"), "20");
   EXPECT_EQ(One(*session, "select count(*) from counts where thread = 1"), "20");
+}
+
+// The busy cursor reaches the screen through the screen's cursor hook: shown
+// once for nested busy spells, the screen's own cursor back after the last.
+TEST(SessionBusyCursor, ShowsTheSessionsCursorOnceAndPutsTheScreensBack) {
+  SmallInt shown = 5;  // the screen's cursor before
+  std::vector<SmallInt> set;
+  bool present = true;
+  TScreenCursorHandler previous =
+      SetScreenCursorHandler({[&] { return present; }, [&] { return shown; },
+                              [&](SmallInt cursor) { set.push_back(cursor), shown = cursor; }});
+  TOracleSession session(nullptr);
+  session.BeginBusy();
+  session.BeginBusy();
+  EXPECT_EQ(shown, -11);  // the hourglass, the session's default
+  session.EndBusy();
+  EXPECT_EQ(shown, -11);
+  session.EndBusy();
+  EXPECT_EQ(set, (std::vector<SmallInt>{-11, 5}));
+  session.EndBusy();  // one end too many changes nothing
+  EXPECT_EQ(set.size(), 2u);
+  // No cursor of its own, or no screen: the screen is left alone.
+  session.SetCursor(0);
+  session.BeginBusy();
+  session.EndBusy();
+  session.SetCursor(-11);
+  present = false;
+  session.BeginBusy();
+  session.EndBusy();
+  EXPECT_EQ(set.size(), 2u);
+  SetScreenCursorHandler(std::move(previous));
 }
 
 }  // namespace
