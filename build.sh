@@ -99,8 +99,10 @@ run_fuzzers() { # dir
 # The libraries of CMakeLists.txt (name, folder): the coverage report sums
 # each one's files. The Oracle stand-ins (oracle/standin) are test programs.
 COVERAGE_LIBRARIES=(
-  rtl platform/rtl win platform/win data platform/data controls platform/controls
-  display platform/display memtable memtable oracle oracle catalog catalog ui ui app app
+  rtl platform/rtl files platform/files draw platform/draw win platform/win
+  winctrls platform/winctrls data platform/data controls platform/controls
+  display platform/display memtable memtable oracle oracle oracleui oracle/ui
+  catalog catalog ui ui app app
 )
 run_coverage() { # dir
   local dir=$1 lcov_branches status=0
